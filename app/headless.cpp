@@ -1,0 +1,133 @@
+#include "app/headless.h"
+
+#include <QImage>
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "audio/console_audio.h"
+#include "core/lifecycle.h"
+#include "core/memory.h"
+#include "core/rom_image.h"
+#include "core/shell_flags.h"
+#include "cpu/cop0.h"
+#include "cpu/cpu_state.h"
+#include "platform/clock.h"
+#include "platform/events.h"
+#include "rsp/rdp.h"
+#include "video/display.h"
+
+namespace Headless {
+
+namespace {
+
+// Set by the retrace observer when the run has seen its frames.
+ManualResetEvent framesDone;
+uint64_t framesWanted = 0;
+
+void OnRetrace(uint64_t retraces) {
+  if (retraces < framesWanted) return;
+  // Park right after this retrace, so the picture is the one of this frame.
+  shell.emulationRunning.store(false);
+  framesDone.Signal();
+}
+
+uint32_t Widen5(uint32_t c) { return (c << 3) | (c >> 2); }
+
+}  // namespace
+
+bool WriteScreenshot(const std::string& path) {
+  const int width = Video::display.modeWidth.load();
+  const int height = Video::display.modeHeight.load();
+  const int depth = Video::display.depth.load();
+  const uint32_t origin = Video::display.origin.load();
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(Qt::black);
+  if (depth == 16 || depth == 32) {
+    for (int y = 0; y < height; ++y) {
+      auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < width; ++x) {
+        const uint32_t index = static_cast<uint32_t>(y * width + x);
+        if (depth == 16) {
+          const uint32_t p = Memory::PeekHalf(origin + 2 * index);
+          row[x] = qRgb(Widen5((p >> 11) & 31), Widen5((p >> 6) & 31), Widen5((p >> 1) & 31));
+        } else {
+          const uint32_t p = Memory::PeekWord(origin + 4 * index);
+          row[x] = qRgb((p >> 24) & 0xFF, (p >> 16) & 0xFF, (p >> 8) & 0xFF);
+        }
+      }
+    }
+  }
+  return image.save(QString::fromStdString(path), "PNG");
+}
+
+int PrintRomInfo(const std::string& path) {
+  Rom::LoadedImage image;
+  std::string message;
+  if (!Rom::InspectImage(path, &image, &message)) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return kLoadFailed;
+  }
+  for (const auto& [label, value] : Rom::RomInfoFields(image)) {
+    std::printf("%s %s\n", label.c_str(), value.c_str());
+  }
+  return kComplete;
+}
+
+int Run(const Options& options) {
+  std::string message;
+  if (!Machine::InitMachine(&message)) {
+    std::fprintf(stderr, "Fatal Error: %s\n", message.c_str());
+    return kLoadFailed;
+  }
+  shell.logMmio.store(options.logMmio);
+  Rdp::dumpEnabled.store(options.rdpDump);
+
+  HeadlessAudioSink audio;
+  if (!options.audioOut.empty() && !audio.RecordTo(options.audioOut.c_str())) {
+    std::fprintf(stderr, "Unable to create %s\n", options.audioOut.c_str());
+  }
+  SetConsoleAudioSink(&audio);
+
+  framesWanted = options.frames;
+  framesDone.Reset();
+  Cop0::retraceObserver = OnRetrace;
+
+  const double start = Clock::Seconds();
+  int status = kComplete;
+  if (!Rom::LoadRomImage(options.rom.c_str())) {
+    status = kLoadFailed;
+  } else if (options.frames > 0) {
+    using namespace std::chrono_literals;
+    while (!framesDone.WaitFor(5ms)) {
+      if (Machine::Terminated()) {
+        status = kHostFault;
+        break;
+      }
+      // Nothing but a report clears the running flag in a headless run, and
+      // nothing can resume the machine after one.
+      if (!shell.emulationRunning.load()) {
+        status = kReportPaused;
+        break;
+      }
+    }
+  }
+  Machine::StopEmulationThread();
+  const double seconds = Clock::Seconds() - start;
+  Cop0::retraceObserver = nullptr;
+
+  if (status == kComplete && !options.screenshot.empty() && !WriteScreenshot(options.screenshot)) {
+    std::fprintf(stderr, "Unable to write %s\n", options.screenshot.c_str());
+  }
+  audio.FinishRecording();
+  SetConsoleAudioSink(nullptr);
+  if (options.stats) {
+    const uint64_t instructions = cpu.Count;
+    std::printf("instructions: %" PRIu64 " seconds: %.3f mips: %.1f\n", instructions, seconds,
+                seconds > 0 ? instructions / seconds / 1e6 : 0.0);
+  }
+  Machine::ShutdownMachine();
+  return status;
+}
+
+}  // namespace Headless

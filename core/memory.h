@@ -1,0 +1,180 @@
+// The console's physical address space as one flat host region.
+//
+// Every physical address p has the host address base + p. Aligned 32-bit
+// words are kept in host (little-endian) order at their own address, so the
+// byte at p lives at host offset p ^ 3 and the halfword at p ^ 2; a
+// doubleword is two words, the more significant one first. Virtual addresses
+// fold onto the 512 MB physical space by masking (no TLB translation).
+//
+// Only the memory pieces of the console are committed; the rest of the
+// region stays reserved, so a stray access raises a host fault that the
+// emulation thread's fault guard turns into a report.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace Memory {
+
+inline constexpr uint32_t kFlatSize = 0x20000000;
+inline constexpr uint32_t kPhysicalMask = 0x1FFFFFFF;
+inline constexpr uint32_t kRdramSize = 0x400000;
+inline constexpr uint32_t kRomBase = 0x10000000;
+inline constexpr uint32_t kRomSize = 0x1000000;
+inline constexpr uint32_t kDmemBase = 0x04000000;
+inline constexpr uint32_t kImemBase = 0x04001000;
+inline constexpr uint32_t kPifRamBase = 0x1FC007C0;
+// Accesses in [start, end) go through the range table; everything else is
+// direct.
+inline constexpr uint32_t kRegisterWindowStart = 0x03F00000;
+inline constexpr uint32_t kRegisterWindowEnd = 0x0480001B;
+
+// Host address of physical address 0; null until ReserveFlatSpace().
+extern uint8_t* base;
+
+// --- flat_space: reservation and the committed pieces -------------------
+
+bool ReserveFlatSpace();
+bool CommitRomSpace();
+// Undoes both (shutdown).
+void ReleaseFlatSpace();
+// Releases every piece but the ROM space and commits it again, zero-filled,
+// in the console's order (machine reset). False if a commit failed.
+bool RecommitPieces();
+// Host backing of a piece by its physical start, for the range table.
+inline uint8_t* Backing(uint32_t physical) { return base + physical; }
+
+// --- range table ----------------------------------------------------------
+
+// What a register handler sees of the access that reached it.
+struct RegisterAccess {
+  uint32_t offset;  // physical address minus the range's first address
+  uint8_t width;    // 1, 2, 4 or 8 bytes
+  uint32_t value;   // for writes: the value written (a doubleword's upper word)
+};
+
+using RegisterHandler = void (*)(const RegisterAccess&);
+
+struct MemoryRange {
+  uint8_t* backing;  // host address of `first`; null marks the slot unused
+  uint32_t first;    // physical, inclusive
+  uint32_t last;     // physical, inclusive
+  RegisterHandler onRead;
+  RegisterHandler onWrite;
+};
+
+inline constexpr int kRangeSlots = 24;
+extern MemoryRange memoryMap[kRangeSlots];
+
+void ClearMemoryMap();
+// Appends to the first unused slot, clearing last - first + 1 bytes of the
+// backing first when zeroFill is set. Reports and adds nothing when the
+// backing is null or every slot is taken.
+void AddMemoryRange(uint8_t* backing, uint32_t first, uint32_t last, RegisterHandler onRead,
+                    RegisterHandler onWrite, bool zeroFill);
+
+// --- checked accesses (the CPU's loads and stores) ------------------------
+
+inline bool IsDirect(uint32_t physical) {
+  return physical < kRegisterWindowStart || physical >= kRegisterWindowEnd;
+}
+
+uint32_t ReadByte(uint32_t address);
+uint32_t ReadHalf(uint32_t address);
+uint32_t ReadWord(uint32_t address);
+uint64_t ReadDouble(uint32_t address);
+void WriteByte(uint32_t address, uint32_t value);
+void WriteHalf(uint32_t address, uint32_t value);
+void WriteWord(uint32_t address, uint32_t value);
+void WriteDouble(uint32_t address, uint64_t value);
+
+// The register-window part of a checked access for a physical address that
+// is not direct: handler lookup, handler call, then the backing access, or
+// the unmapped report. The interpreter inlines the direct part itself.
+uint32_t ReadRegisterWindow(uint32_t physical, uint8_t width);
+uint64_t ReadRegisterWindowDouble(uint32_t physical);
+void WriteRegisterWindow(uint32_t physical, uint8_t width, uint32_t value);
+void WriteRegisterWindowDouble(uint32_t physical, uint64_t value);
+
+// Reports for accesses in the register window that hit no range: with
+// "Stop on Unknown Memory Accesses" on they pause the machine and show a
+// message; otherwise nothing happens.
+void ReportUnmappedRead(uint32_t physical);
+void ReportUnmappedWrite(uint32_t physical, uint32_t value);
+
+// --- plain accesses (no range check, no handler) --------------------------
+// Used by the debugger, the boot step, the register handlers and the RSP.
+// They keep no scratch state, so the CPU and RSP threads share them.
+
+inline uint8_t* HostAddress(uint32_t address) { return base + (address & kPhysicalMask); }
+
+inline uint32_t PeekByte(uint32_t address) {
+  return base[(address & kPhysicalMask) ^ 3];
+}
+inline uint32_t PeekHalf(uint32_t address) {
+  uint16_t v;
+  std::memcpy(&v, base + ((address & kPhysicalMask) ^ 2), 2);
+  return v;
+}
+inline uint32_t PeekWord(uint32_t address) {
+  uint32_t v;
+  std::memcpy(&v, base + (address & kPhysicalMask), 4);
+  return v;
+}
+inline uint64_t PeekDouble(uint32_t address) {
+  return (uint64_t{PeekWord(address)} << 32) | PeekWord(address + 4);
+}
+inline void PokeByte(uint32_t address, uint32_t value) {
+  base[(address & kPhysicalMask) ^ 3] = static_cast<uint8_t>(value);
+}
+inline void PokeHalf(uint32_t address, uint32_t value) {
+  const uint16_t v = static_cast<uint16_t>(value);
+  std::memcpy(base + ((address & kPhysicalMask) ^ 2), &v, 2);
+}
+inline void PokeWord(uint32_t address, uint32_t value) {
+  std::memcpy(base + (address & kPhysicalMask), &value, 4);
+}
+inline void PokeDouble(uint32_t address, uint64_t value) {
+  PokeWord(address, static_cast<uint32_t>(value >> 32));
+  PokeWord(address + 4, static_cast<uint32_t>(value));
+}
+
+// Reads for the debugger that survive an address with no memory behind it:
+// *bad is set instead of the program ending.
+uint32_t GuardedReadWord(uint32_t address, bool* bad);
+uint32_t GuardedReadByte(uint32_t address, bool* bad);
+
+// The word at pc split into its bytes, most significant first.
+std::array<uint8_t, 4> InstructionBytes(uint32_t pc);
+
+// "%08X%08X", more significant word first.
+std::string Format64(uint64_t value);
+
+// --- block operations -----------------------------------------------------
+
+// Copies length / 4 host words and then the remaining bytes, front to back,
+// between two (virtual) addresses. No range check and no handler.
+void CopyBlock(uint32_t destination, uint32_t source, uint32_t length);
+// Fills with the byte replicated into words, then the remaining bytes.
+void FillBlock(uint32_t address, uint8_t byte, uint32_t length);
+
+// What the calling thread was doing when a host fault hit: a fault guard
+// reads these to choose its message. Per thread, so the CPU's and the RSP's
+// transfers never mix.
+struct TransferState {
+  bool copyActive = false;
+  uint32_t copyDestination = 0;
+  bool fillActive = false;
+  uint32_t fillAddress = 0;
+};
+TransferState& CurrentTransfer();
+
+// The message for a host fault that ended a thread running emulated code,
+// chosen by what the thread was doing: a block copy, a fill, an access
+// inside the flat space (shown as the physical address), anything else.
+// `via` is inserted after the first clause ("" or " via RSP").
+std::string FaultMessage(const void* faultAddress, uint32_t pc, const char* via);
+
+}  // namespace Memory

@@ -1,0 +1,293 @@
+#include "core/rom_image.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "core/commands.h"
+#include "core/host_hooks.h"
+#include "core/lifecycle.h"
+#include "core/memory.h"
+#include "core/shell_flags.h"
+#include "debugger/symbols.h"
+#include "hw/mmio_log.h"
+#include "platform/user_interface.h"
+#include "video/display.h"
+
+namespace Rom {
+
+LoadedImage loadedImage;
+uint32_t loadedLength = 0;
+
+namespace {
+
+constexpr uint32_t kBlockSize = 16384;
+constexpr const char* kTooLarge = "ROM image is larger than 16 MB!  It was not loaded.";
+
+// Menu items that need a running image, and those that must not be used
+// while an image loads.
+constexpr int kImageItems[] = {Command::SaveState, Command::ShowRomInfo, Command::Reset,
+                               Command::Pause};
+constexpr int kLoadingItems[] = {Command::Open, Command::LoadState, Command::Exit,
+                                 Command::EnterDebugger, Command::About};
+
+void EnableItems(const int* items, size_t count, bool enabled) {
+  for (size_t i = 0; i < count; ++i) UI().EnableMenuItem(items[i], enabled);
+}
+
+void EnableLoadingItems() {
+  for (int id : kLoadingItems) {
+    // The debugger pair always has exactly one item enabled.
+    const bool enabled = id != Command::EnterDebugger || !shell.debuggerOpen.load();
+    UI().EnableMenuItem(id, enabled);
+  }
+}
+
+void MarkNoImage() {
+  shell.emulationRunning.store(false);
+  shell.romLoaded.store(false);
+  UI().CheckMenuItem(Command::Pause, false);
+  EnableItems(kImageItems, std::size(kImageItems), false);
+}
+
+void SwapPairs(uint8_t* block) {
+  for (uint32_t i = 0; i < kBlockSize; i += 2) std::swap(block[i], block[i + 1]);
+}
+
+uint32_t BigEndianWord(const uint8_t* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+// Fills the record from the path and the image's first 64 bytes, in the
+// image's big-endian order.
+void FillRecord(LoadedImage* image, const std::string& path, const uint8_t* header) {
+  *image = LoadedImage{};
+  std::snprintf(image->path, sizeof image->path, "%s", path.c_str());
+  std::memcpy(image->name, header + 0x20, 20);
+  image->cartId[0] = static_cast<char>(header[0x3C]);
+  image->cartId[1] = static_cast<char>(header[0x3D]);
+  image->country = static_cast<char>(header[0x3E]);
+  image->manufacturer = static_cast<char>(header[0x3B]);
+  image->entryPoint = BigEndianWord(header + 0x08);
+  image->crc1 = BigEndianWord(header + 0x10);
+  image->crc2 = BigEndianWord(header + 0x14);
+}
+
+// Stores one 16 KB block at a ROM-space offset, turning each big-endian
+// word of the image into the flat space's host word order.
+void StoreBlock(uint32_t offset, const uint8_t* block) {
+  uint8_t* rom = Memory::base + Memory::kRomBase + offset;
+  for (uint32_t i = 0; i < kBlockSize; i += 4) {
+    const uint32_t word = BigEndianWord(block + i);
+    std::memcpy(rom + i, &word, 4);
+  }
+}
+
+struct FileCloser {
+  void operator()(FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+ByteOrder ClassifyImage(const uint8_t first[4]) {
+  if (first[0] == 0x80 && first[1] == 0x37 && first[2] == 0x12 && first[3] == 0x40) {
+    return ByteOrder::BigEndian;
+  }
+  if (first[0] == 0x37 && first[1] == 0x80 && first[2] == 0x40 && first[3] == 0x12) {
+    return ByteOrder::DoctorV64;
+  }
+  return ByteOrder::Invalid;
+}
+
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool LoadRomImage(const char* givenPath) {
+  ReleaseInput();
+  shell.closing.store(false);
+
+  std::string path;
+  if (givenPath != nullptr) {
+    path = givenPath;
+  } else if (!UI().ChooseRomFile(&path)) {
+    return false;
+  }
+
+  // The cartridge space holds 16 MB. A longer file is refused before the
+  // running image is touched, so a wrong choice costs nothing.
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > Memory::kRomSize) {
+    UI().ShowMessage(kTooLarge, "", MessageOwner::MainWindow);
+    return false;
+  }
+
+  if (shell.romLoaded.load()) {
+    MarkNoImage();
+    // The old image's thread must not run while its ROM space is rewritten.
+    Machine::StopEmulationThread();
+  }
+  for (int id : kLoadingItems) UI().EnableMenuItem(id, false);
+
+  UI().ShowWaitWindow("One Moment...", "Preparing ROM memory map...");
+  std::memset(Memory::base + Memory::kRomBase, 0, loadedLength != 0 ? loadedLength : Memory::kRomSize);
+  loadedLength = 0;
+
+  auto fail = [](const char* message) {
+    if (message != nullptr) UI().ShowMessage(message, "", MessageOwner::MainWindow);
+    UI().CloseWaitWindow();
+    EnableLoadingItems();
+    return false;
+  };
+
+  std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file) return fail("Unable to open ROM!");
+  uint8_t magic[4] = {};
+  if (std::fread(magic, 1, 4, file.get()) != 4 || ClassifyImage(magic) == ByteOrder::Invalid) {
+    return fail("Not a valid ROM image!");
+  }
+  const bool pairSwapped = ClassifyImage(magic) == ByteOrder::DoctorV64;
+
+  std::vector<uint8_t> block(kBlockSize);
+  uint8_t header[64] = {};
+  UI().CloseWaitWindow();
+  std::fseek(file.get(), 0, SEEK_END);
+  const long fileLength = std::ftell(file.get());
+  // A file that grew past 16 MB since it was checked is still cut at the
+  // end of the ROM space.
+  const uint32_t length = fileLength < 0 ? 0
+                          : static_cast<unsigned long>(fileLength) > Memory::kRomSize
+                              ? Memory::kRomSize
+                              : static_cast<uint32_t>(fileLength);
+  std::rewind(file.get());
+
+  char text[320];
+  std::snprintf(text, sizeof text, "Loading %s...  [%d Mbit]", path.c_str(),
+                static_cast<int>(length / 131072));
+  UI().OpenProgressWindow("Loading ROM...", text, static_cast<int>(length / kBlockSize));
+
+  const uint32_t wholeBlocks = length / kBlockSize;
+  const uint32_t tail = length % kBlockSize;
+  for (uint32_t n = 0; n <= wholeBlocks; ++n) {
+    const uint32_t want = n < wholeBlocks ? kBlockSize : tail;
+    if (want == 0) break;
+    if (n < wholeBlocks) {
+      UI().StepProgress();
+      UI().SetProgressPercent(static_cast<int>(uint64_t{n} * kBlockSize * 100 / length));
+    }
+    // Every block starts from zeros, so a short read (or the partial last
+    // block) never carries bytes of an earlier block into the ROM space.
+    std::fill(block.begin(), block.end(), 0);
+    const size_t got = std::fread(block.data(), 1, want, file.get());
+    (void)got;
+    if (pairSwapped) SwapPairs(block.data());
+    if (n == 0) std::memcpy(header, block.data(), sizeof header);
+    StoreBlock(n * kBlockSize, block.data());
+    // Track how much of the ROM space holds this image, so an abandoned
+    // load is still cleared by the next one.
+    loadedLength = n * kBlockSize + kBlockSize;
+
+    if (n < wholeBlocks) {
+      UI().ProcessOneEvent();
+      if (shell.closing.load()) {
+        MarkNoImage();
+        file.reset();
+        UI().CloseProgressWindow();
+        return false;
+      }
+    }
+  }
+  loadedLength = length;
+  file.reset();
+
+  FillRecord(&loadedImage, path, header);
+  Symbols::LoadSymbolFiles(path);
+
+  Machine::ResetMachine();
+  shell.romLoaded.store(true);
+  EnableItems(kImageItems, std::size(kImageItems), true);
+  EnableLoadingItems();
+  UI().CloseProgressWindow();
+
+  if (shell.debuggerOpen.load()) UI().PostCommand(Command::RefreshDebuggerWindows);
+  Video::ResetPicture();
+  Mmio::LogMmioBanner();
+
+  if (!shell.debuggerOpen.load()) {
+    Machine::Resume();
+    AcquireInput();
+  }
+
+  char title[320];
+  std::snprintf(title, sizeof title, "[ %s ] - %s %s", FileNameOf(path).c_str(), kProductName,
+                kVersion);
+  UI().SetWindowTitle(title);
+  return true;
+}
+
+const char* ManufacturerName(char code) { return code == 'N' ? "Nintendo" : "Unknown"; }
+
+const char* CountryName(char code) {
+  switch (code) {
+    case 'E':
+      return "America";
+    case 'P':
+      return "Europe";
+    case 'J':
+      return "Japan";
+    default:
+      return "Unknown";
+  }
+}
+
+bool InspectImage(const std::string& path, LoadedImage* image, std::string* message) {
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > Memory::kRomSize) {
+    *message = kTooLarge;
+    return false;
+  }
+  std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file) {
+    *message = "Unable to open ROM!";
+    return false;
+  }
+  uint8_t header[64] = {};
+  const size_t got = std::fread(header, 1, sizeof header, file.get());
+  if (got < 4 || ClassifyImage(header) == ByteOrder::Invalid) {
+    *message = "Not a valid ROM image!";
+    return false;
+  }
+  if (ClassifyImage(header) == ByteOrder::DoctorV64) {
+    for (size_t i = 0; i < sizeof header; i += 2) std::swap(header[i], header[i + 1]);
+  }
+  FillRecord(image, path, header);
+  return true;
+}
+
+std::vector<std::pair<std::string, std::string>> RomInfoFields(const LoadedImage& image) {
+  auto coded = [](char code, const char* name) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%c [%s]", code != 0 ? code : ' ', name);
+    return std::string(text);
+  };
+  auto hex = [](uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08Xh", value);
+    return std::string(text);
+  };
+  return {
+      {"Filename:", image.path},
+      {"ROM Name:", image.name},
+      {"Cart ID:", image.cartId},
+      {"Manufacturer:", coded(image.manufacturer, ManufacturerName(image.manufacturer))},
+      {"Country:", coded(image.country, CountryName(image.country))},
+      {"Entry Point:", hex(image.entryPoint)},
+      {"CRC 1:", hex(image.crc1)},
+      {"CRC 2:", hex(image.crc2)},
+  };
+}
+
+}  // namespace Rom

@@ -1,0 +1,6 @@
+#include "core/shell_flags.h"
+
+#include "core/host_hooks.h"
+
+ShellFlags shell;
+HostHooks hostHooks;

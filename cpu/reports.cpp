@@ -1,0 +1,70 @@
+#include "cpu/reports.h"
+
+#include <cstdio>
+
+#include "core/commands.h"
+#include "core/host_hooks.h"
+#include "core/memory.h"
+#include "core/shell_flags.h"
+#include "cpu/cpu_state.h"
+#include "cpu/disassembler.h"
+#include "platform/user_interface.h"
+#include "rsp/rsp.h"
+
+namespace CpuReports {
+
+namespace {
+
+void ShowAndPause(const char* text) {
+  UI().ShowMessage(text, "", MessageOwner::None);
+  shell.emulationRunning.store(false);
+  Rsp::Halt();
+  if (shell.debuggerOpen.load()) UI().PostCommand(Command::RefreshDebuggerWindows);
+}
+
+// "<what> (%08X): %02X %02X %02X %02X" with PC and the instruction's bytes.
+void ReportWithBytes(const char* what) {
+  if (!shell.stopOnUnknownOpcode.load()) return;
+  const auto b = Memory::InstructionBytes(cpu.PC);
+  char text[128];
+  std::snprintf(text, sizeof text, "%s (%08X): %02X %02X %02X %02X", what, cpu.PC, b[0], b[1],
+                b[2], b[3]);
+  ShowAndPause(text);
+}
+
+}  // namespace
+
+void ReservedOpcode() {
+  if (IsBreakpoint(cpu.PC)) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Encountered breakpoint at %08X", cpu.PC);
+    ShowAndPause(text);
+    return;
+  }
+  ReportWithBytes("Unknown Opcode");
+}
+
+void CoprocessorUnusable() {
+  const auto b = Memory::InstructionBytes(cpu.PC);
+  char text[128];
+  std::snprintf(text, sizeof text, "Coprocessor Unusable Exception (%08X): %02X %02X %02X %02X",
+                cpu.PC, b[0], b[1], b[2], b[3]);
+  ShowAndPause(text);
+}
+
+void UnknownCop0() { ReportWithBytes("Unknown COP0 Opcode"); }
+void UnknownCop1() { ReportWithBytes("Unknown COP1 Opcode"); }
+void UnknownCop2() { ReportWithBytes("Unknown COP2 Opcode"); }
+
+void UnhandledOpcode() {
+  if (!shell.stopOnUnknownOpcode.load()) return;
+  const uint32_t word = Memory::PeekWord(cpu.PC);
+  const auto b = Memory::InstructionBytes(cpu.PC);
+  const std::string listing = R4300Disassembler::Disassemble(cpu.PC, word);
+  char text[400];
+  std::snprintf(text, sizeof text, "Unhandled Opcode (%08X): %s (%02X %02X %02X %02X)", cpu.PC,
+                listing.c_str(), b[0], b[1], b[2], b[3]);
+  ShowAndPause(text);
+}
+
+}  // namespace CpuReports

@@ -1,0 +1,173 @@
+#include "core/rom_image.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/commands.h"
+#include "core/lifecycle.h"
+#include "core/memory.h"
+#include "core/shell_flags.h"
+#include "platform/user_interface.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using TestSupport::TempDir;
+using TestSupport::WriteFile;
+
+// A big-endian image of `length` bytes: a header, then a byte pattern.
+std::vector<uint8_t> MakeImage(uint32_t length, uint8_t seed) {
+  std::vector<uint8_t> image(length);
+  for (uint32_t i = 0; i < length; ++i) image[i] = static_cast<uint8_t>(i * 7 + seed);
+  const uint8_t header[] = {0x80, 0x37, 0x12, 0x40, 0, 0, 0, 0x0F, 0x80, 0x00, 0x04, 0x00};
+  std::copy(std::begin(header), std::end(header), image.begin());
+  // An idle loop at the boot address keeps a started machine harmless.
+  const uint8_t idle[] = {0x10, 0x00, 0xFF, 0xFF};
+  std::copy(std::begin(idle), std::end(idle), image.begin() + 0x40);
+  return image;
+}
+
+std::vector<uint8_t> PairSwapped(std::vector<uint8_t> image) {
+  for (size_t i = 0; i + 1 < image.size(); i += 2) std::swap(image[i], image[i + 1]);
+  return image;
+}
+
+// The console's view of the ROM space, byte by byte.
+std::vector<uint8_t> RomBytes(uint32_t length) {
+  std::vector<uint8_t> bytes(length);
+  for (uint32_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>(Memory::PeekByte(0x10000000 + i));
+  return bytes;
+}
+
+class RomImageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui.Clear();
+    SetUserInterface(&ui);
+    dir = TempDir("rom_image");
+  }
+  void TearDown() override {
+    Machine::StopEmulationThread();
+    SetUserInterface(nullptr);
+  }
+  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = dir + "/" + name;
+    WriteFile(path, bytes);
+    return path;
+  }
+  HeadlessUserInterface ui{false};
+  std::string dir;
+};
+
+TEST_F(RomImageTest, BothByteOrdersGiveTheSameRomSpaceAndFields) {
+  const std::vector<uint8_t> image = MakeImage(50000, 3);
+  ASSERT_TRUE(TestSupport::LoadParked(Write("game.z64", image)));
+  const std::vector<uint8_t> bigEndian = RomBytes(4 * 16384);
+  const auto fieldsBig = Rom::RomInfoFields(Rom::loadedImage);
+  EXPECT_TRUE(std::equal(image.begin(), image.end(), bigEndian.begin()));
+
+  ASSERT_TRUE(TestSupport::LoadParked(Write("game.v64", PairSwapped(image))));
+  EXPECT_EQ(RomBytes(4 * 16384), bigEndian);
+  auto fieldsV64 = Rom::RomInfoFields(Rom::loadedImage);
+  fieldsV64[0].second = fieldsBig[0].second;  // only the file name differs
+  EXPECT_EQ(fieldsV64, fieldsBig);
+  EXPECT_EQ(ui.WindowTitle(), "[ game.v64 ] - Project Morvane 0.4a.18");
+}
+
+TEST_F(RomImageTest, OddLengthImagePadsItsLastBlockWithZeros) {
+  const std::vector<uint8_t> image = MakeImage(1000000, 9);
+  const std::string path = Write("odd.n64", image);
+  ASSERT_TRUE(TestSupport::LoadParked(path));
+  const auto log = ui.ProgressLog();
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "progress:Loading ROM...|Loading " + path + "...  [7 Mbit]|61"),
+            log.end());
+  EXPECT_EQ(std::count(log.begin(), log.end(), "step"), 61);
+  const std::vector<uint8_t> rom = RomBytes(62 * 16384 + 16);
+  EXPECT_TRUE(std::equal(image.begin(), image.end(), rom.begin()));
+  // 61 whole blocks and 576 bytes; the rest of the 62nd block is zero.
+  EXPECT_TRUE(std::all_of(rom.begin() + 1000000, rom.end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_EQ(Rom::loadedLength, 1000000u);
+}
+
+TEST_F(RomImageTest, ShorterImageAfterLongerLeavesNothingOfTheOld) {
+  ASSERT_TRUE(TestSupport::LoadParked(Write("long.z64", MakeImage(200000, 1))));
+  ASSERT_TRUE(TestSupport::LoadParked(Write("short.z64", MakeImage(20000, 2))));
+  const std::vector<uint8_t> rom = RomBytes(200000);
+  EXPECT_TRUE(std::all_of(rom.begin() + 2 * 16384, rom.end(), [](uint8_t b) { return b == 0; }));
+}
+
+TEST_F(RomImageTest, RefusedImagesChangeNothingAndReenableTheMenu) {
+  ASSERT_TRUE(TestSupport::LoadParked(Write("good.z64", MakeImage(40000, 5))));
+  const std::vector<uint8_t> before = RomBytes(40000);
+
+  struct Case {
+    std::string name;
+    std::vector<uint8_t> bytes;
+    std::string message;
+  };
+  std::vector<uint8_t> wordSwapped = MakeImage(40000, 6);
+  wordSwapped[0] = 0x40, wordSwapped[1] = 0x12, wordSwapped[2] = 0x37, wordSwapped[3] = 0x80;
+  std::vector<uint8_t> tooLong = MakeImage(16 * 1024 * 1024 + 4, 7);
+  const Case cases[] = {
+      {"swapped.z64", wordSwapped, "Not a valid ROM image!"},
+      {"tiny.z64", {0x80, 0x37}, "Not a valid ROM image!"},
+      {"long.z64", tooLong, "ROM image is larger than 16 MB!  It was not loaded."},
+  };
+  for (const Case& c : cases) {
+    ui.Clear();
+    EXPECT_FALSE(Rom::LoadRomImage(Write(c.name, c.bytes).c_str())) << c.name;
+    ASSERT_EQ(ui.Messages().size(), 1u) << c.name;
+    EXPECT_EQ(ui.Messages()[0].text, c.message);
+    EXPECT_EQ(ui.Messages()[0].owner, MessageOwner::MainWindow);
+    if (ui.MenuEnabled(Command::Open) != -1) {
+      EXPECT_EQ(ui.MenuEnabled(Command::Open), 1) << c.name;
+    }
+  }
+  ui.Clear();
+  EXPECT_FALSE(Rom::LoadRomImage((dir + "/missing.z64").c_str()));
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_EQ(ui.Messages()[0].text, "Unable to open ROM!");
+  EXPECT_EQ(ui.MenuEnabled(Command::Open), 1);
+  EXPECT_EQ(ui.MenuEnabled(Command::Exit), 1);
+  EXPECT_FALSE(shell.romLoaded.load());
+  // The too-long image was refused before anything was touched.
+  std::string message;
+  Rom::LoadedImage image;
+  EXPECT_FALSE(Rom::InspectImage(dir + "/long.z64", &image, &message));
+  EXPECT_EQ(message, "ROM image is larger than 16 MB!  It was not loaded.");
+}
+
+TEST_F(RomImageTest, InfoFieldsAsTheDialogShowsThem) {
+  std::vector<uint8_t> image = MakeImage(4096, 0);
+  const char name[] = "HELLO WORLD TWENTY!!";  // exactly 20 characters
+  std::copy(name, name + 20, image.begin() + 0x20);
+  image[0x3B] = 0;  // no manufacturer code
+  image[0x3C] = 'Z', image[0x3D] = 'Q', image[0x3E] = 'J';
+  const uint8_t crcs[] = {0xDE, 0xAD, 0xBE, 0xEF, 0x01, 0x23, 0x45, 0x67};
+  std::copy(std::begin(crcs), std::end(crcs), image.begin() + 0x10);
+  const std::string path = Write("info.z64", image);
+  Rom::LoadedImage record;
+  std::string message;
+  ASSERT_TRUE(Rom::InspectImage(path, &record, &message));
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"Filename:", path},           {"ROM Name:", "HELLO WORLD TWENTY!!"},
+      {"Cart ID:", "ZQ"},            {"Manufacturer:", "  [Unknown]"},
+      {"Country:", "J [Japan]"},     {"Entry Point:", "80000400h"},
+      {"CRC 1:", "DEADBEEFh"},       {"CRC 2:", "01234567h"},
+  };
+  EXPECT_EQ(Rom::RomInfoFields(record), expected);
+}
+
+TEST_F(RomImageTest, OurOwnProgramLoadsInBothOrders) {
+  ASSERT_TRUE(TestSupport::LoadParked(TestSupport::TestRom("boot", "z64")));
+  const auto z64 = RomBytes(8192);
+  EXPECT_EQ(Rom::RomInfoFields(Rom::loadedImage)[1].second, "MORVANE BOOT TEST   ");
+  ASSERT_TRUE(TestSupport::LoadParked(TestSupport::TestRom("boot", "v64")));
+  EXPECT_EQ(RomBytes(8192), z64);
+}
+
+}  // namespace

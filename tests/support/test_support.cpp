@@ -1,0 +1,84 @@
+#include "tests/support/test_support.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "core/lifecycle.h"
+#include "core/memory.h"
+#include "core/rom_image.h"
+#include "core/shell_flags.h"
+
+namespace TestSupport {
+
+std::string TestRom(const std::string& name, const std::string& extension) {
+  return std::string(MORVANE_TEST_ROM_DIR) + "/" + name + "." + extension;
+}
+
+std::string SharedRomDir() {
+  const std::string dir = MORVANE_SHARED_ROM_DIR;
+  struct stat info;
+  if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return "";
+  return dir;
+}
+
+void FreshMemory() {
+  static bool initialised = false;
+  if (!initialised) {
+    std::string message;
+    ASSERT_TRUE(Machine::InitMachine(&message)) << message;
+    initialised = true;
+  }
+  Machine::StopEmulationThread();
+  ASSERT_TRUE(Memory::RecommitPieces());
+  Memory::ClearMemoryMap();
+}
+
+bool LoadParked(const std::string& path) {
+  FreshMemory();
+  shell.debuggerOpen.store(true);  // the loader leaves the machine parked
+  const bool loaded = Rom::LoadRomImage(path.c_str());
+  shell.debuggerOpen.store(false);
+  return loaded;
+}
+
+bool RunUntilImpl(bool (*pred)(void*), void* context, double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(seconds));
+  Machine::Resume();
+  bool held = false;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (pred(context)) {
+      held = true;
+      break;
+    }
+    if (!shell.emulationRunning.load() || Machine::Terminated()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  Machine::StopEmulationThread();
+  return held || pred(context);
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string TempDir(const std::string& name) {
+  const auto dir = std::filesystem::current_path() / ("tmp_" + name);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
+
+}  // namespace TestSupport
