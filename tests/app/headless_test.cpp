@@ -7,6 +7,9 @@
 #include <QImage>
 
 #include <cstdio>
+#include <unistd.h>
+
+#include <sstream>
 #include <string>
 
 #include "core/memory.h"
@@ -95,6 +98,48 @@ TEST(Headless, StatsLineIsLast) {
   // Two retraces and the rest of the second frame: the run stops just
   // before the third retrace would come, at three retrace periods.
   EXPECT_EQ(instructions, 3 * 625000ull);
+}
+
+uint32_t LittleWord(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+// The console's audio, recorded: the WAV's rate and length follow what the
+// program wrote to the audio registers (read back from the register log).
+TEST(Headless, AudioOutFollowsTheAudioRegisters) {
+  const std::string shared = TestSupport::SharedRomDir();
+  if (shared.empty()) GTEST_SKIP() << "the external test ROMs are not beside the project";
+  const std::string dir = TestSupport::TempDir("headless_audio");
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  Headless::Options options;
+  options.rom = shared + "/SingleShotSTEREO16BIT.N64";
+  options.frames = 60;
+  options.logMmio = true;
+  options.audioOut = dir + "/out.wav";
+  ASSERT_EQ(Headless::Run(options), Headless::kComplete);
+
+  uint32_t dacRate = 0;
+  uint64_t lengths = 0;
+  const std::vector<uint8_t> logBytes = TestSupport::ReadFile(dir + "/mmio.log");
+  std::istringstream log(std::string(logBytes.begin(), logBytes.end()));
+  for (std::string line; std::getline(log, line);) {
+    unsigned value;
+    if (std::sscanf(line.c_str(), "%*s Write to AI_DACRATE_REG (%x)", &value) == 1 && value) {
+      dacRate = value;
+    }
+    if (std::sscanf(line.c_str(), "%*s Write to AI_LEN_REG (%x)", &value) == 1) lengths += value;
+  }
+  ASSERT_NE(dacRate, 0u);
+  ASSERT_GT(lengths, 0u);
+
+  const std::vector<uint8_t> wav = TestSupport::ReadFile(dir + "/out.wav");
+  ASSERT_GE(wav.size(), 44u);
+  EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+  EXPECT_EQ(LittleWord(wav, 24), 48681812 / dacRate + 1) << "sample rate";
+  EXPECT_EQ(wav[22], 2) << "stereo";
+  EXPECT_EQ(wav[34], 16) << "bits per sample";
+  EXPECT_EQ(LittleWord(wav, 40), lengths) << "every byte the program played";
+  EXPECT_EQ(wav.size(), 44 + lengths);
 }
 
 }  // namespace

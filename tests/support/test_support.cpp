@@ -27,11 +27,9 @@ std::string SharedRomDir() {
 }
 
 void FreshMemory() {
-  static bool initialised = false;
-  if (!initialised) {
+  if (Memory::base == nullptr) {
     std::string message;
     ASSERT_TRUE(Machine::InitMachine(&message)) << message;
-    initialised = true;
   }
   Machine::StopEmulationThread();
   ASSERT_TRUE(Memory::RecommitPieces());
