@@ -9,8 +9,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <system_error>
 #include <filesystem>
+#include <system_error>
 
 #include "rsp/rsp_disassembler.h"
 
@@ -56,11 +56,21 @@ int main(int argc, char** argv) {
   std::FILE* file = std::filesystem::is_directory(path, error) ? nullptr : std::fopen(path, "rb");
   if (file == nullptr) return FailureStatus(std::printf("Can't open %s!\n", path));
 
-  // An offset the file position cannot take (a negative one) leaves the
-  // listing at the start of the file.
+  // A negative offset leaves the listing at the start of the file. Where the
+  // position cannot be set (a pipe, an offset beyond any file size) the bytes
+  // are skipped by reading, so an offset past the end always lists nothing.
   const long long offset = argc == 3 ? ParseOffset(argv[2]) : 0;
   if (offset > 0 && fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0) {
-    std::rewind(file);
+    std::clearerr(file);
+    unsigned char skipped[4096];
+    for (long long left = offset; left > 0;) {
+      const size_t chunk = left < static_cast<long long>(sizeof skipped)
+                               ? static_cast<size_t>(left)
+                               : sizeof skipped;
+      const size_t got = std::fread(skipped, 1, chunk, file);
+      if (got == 0) break;
+      left -= static_cast<long long>(got);
+    }
   }
 
   uint32_t address = 0;
