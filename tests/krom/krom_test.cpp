@@ -7,6 +7,7 @@
 #include <QRect>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ const Rom kRoms[] = {
     {"RSPCPUADD", {}},
     {"RSPCPUSLL", {}},
 };
+
+void PrintTo(const Rom& rom, std::ostream* os) { *os << rom.name; }
 
 struct Difference {
   int count = 0;

@@ -1,6 +1,7 @@
 #include "tests/support/test_support.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -72,7 +73,10 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 std::string TempDir(const std::string& name) {
-  const auto dir = std::filesystem::current_path() / ("tmp_" + name);
+  // Tests run in parallel processes from one directory: each process gets
+  // its own.
+  const auto dir =
+      std::filesystem::current_path() / ("tmp_" + name + "_" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir.string();
