@@ -1,5 +1,6 @@
 #include "video/overlay_text.h"
 
+#include <cstddef>
 #include <cstdio>
 
 namespace Video {

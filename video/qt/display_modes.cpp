@@ -276,12 +276,9 @@ void ApplyWindowPlan(const WindowPlan& plan) {
   }
   if (window->isFullScreen()) window->showNormal();
   menu->setVisible(plan.showMenu);
-  const int menuHeight =
-      plan.showMenu && !menu->isNativeMenuBar() ? menu->heightForWidth(plan.clientWidth) : 0;
-  const QSize size(plan.clientWidth,
-                   plan.clientHeight + std::max(menuHeight, plan.showMenu && !menu->isNativeMenuBar()
-                                                                ? menu->sizeHint().height()
-                                                                : 0));
+  const bool menuInWindow = plan.showMenu && !menu->isNativeMenuBar();
+  const int menuHeight = menuInWindow ? menu->sizeHint().height() : 0;
+  const QSize size(plan.clientWidth, plan.clientHeight + menuHeight);
   if (plan.resizable) {
     window->setMinimumSize(64, 48);
     window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
