@@ -271,6 +271,9 @@ void ApplyWindowPlan(const WindowPlan& plan) {
     menu->setVisible(plan.showMenu);
     window->setMinimumSize(0, 0);
     window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // Without a window manager to honour the full-screen request the
+    // window covers the screen by its geometry.
+    if (QScreen* screen = window->screen()) window->setGeometry(screen->geometry());
     window->showFullScreen();
     return;
   }
