@@ -11,6 +11,8 @@
 #include "core/memory.h"
 #include "cpu/cpu_state.h"
 #include "cpu/events.h"
+#include "input/controllers.h"
+#include "platform/user_interface.h"
 #include "shell/settings.h"
 #include "tests/support/test_support.h"
 #include "video/converters.h"
@@ -196,6 +198,46 @@ TEST(FrameLimiterTest, TicksKeepComing) {
   ASSERT_TRUE(Video::StartFrameLimiter(1));
   for (int i = 0; i < 5; ++i) Video::WaitForFrameTick();
   Video::StopFrameLimiter();
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t Result(uint32_t offset) { return Memory::PeekWord(0x80100000 + offset); }
+
+// The demo program, run on the machine: its retrace interrupt counts
+// frames, it shows a 320 x 240 16-bit picture from two alternating
+// buffers, and controller 1 moves its diamond.
+TEST(DemoProgramTest, AnimatesAndFollowsTheController) {
+  HeadlessUserInterface ui(false);
+  SetUserInterface(&ui);
+  HeadlessControllers pads;
+  SetControllerInput(&pads);
+  ASSERT_TRUE(TestSupport::LoadParked(TestSupport::TestRom("demo")));
+  pads.SetPressed(0, Control::DRight, true);
+  pads.SetPressed(0, Control::A, true);
+  ASSERT_TRUE(TestSupport::RunUntil([] { return Result(8) >= 40; }));
+  EXPECT_TRUE(ui.Messages().empty());
+
+  EXPECT_EQ(Video::display.depth.load(), 16);
+  EXPECT_EQ(Video::display.modeWidth.load(), 320);
+  const uint32_t origin = Video::display.origin.load();
+  EXPECT_TRUE(origin == 0x00200000 || origin == 0x00240000) << std::hex << origin;
+  // The diamond started centred at x 148 and went right by a pixel a frame.
+  EXPECT_GT(Result(0), 148u + 30);
+  EXPECT_EQ(Result(4), 150u);
+  EXPECT_NE(Result(12), 40u);  // the ball moved by itself
+  EXPECT_EQ(Result(16) >> 16, 0x8100u);  // A and D-right, as the PIF answered
+  // The title's first letter is white in the shown picture.
+  bool white = false;
+  for (uint32_t y = 14; y < 28; ++y) {
+    for (uint32_t x = 70; x < 82; ++x) white |= Memory::PeekHalf(origin + (y * 320 + x) * 2) == 0xFFFF;
+  }
+  EXPECT_TRUE(white);
+
+  SetControllerInput(nullptr);
+  SetUserInterface(nullptr);
 }
 
 }  // namespace
