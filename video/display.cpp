@@ -1,5 +1,7 @@
 #include "video/display.h"
 
+#include <algorithm>
+
 #include "core/lifecycle.h"
 #include "core/memory.h"
 #include "cpu/cpu_state.h"
@@ -67,7 +69,8 @@ const uint32_t* FrameWords(int width, int height, int depth) {
 }
 
 void StampFps(uint8_t* pixels) {
-  const uint32_t now = Clock::Milliseconds();
+  // 0 stands for "no frame yet", so the first millisecond counts as 1.
+  const uint32_t now = std::max<uint32_t>(1, Clock::Milliseconds());
   const std::string text = FpsText(now, display.lastFrameTime.load());
   if (!text.empty()) {
     DrawOverlayText({pixels, surface.width, surface.height, surface.depth, surface.pitch}, 0, 0,
