@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "cpu/cop0.h"
 #include "cpu/cpu_state.h"
 #include "cpu/events.h"
 #include "input/controllers.h"
@@ -217,7 +218,9 @@ TEST(DemoProgramTest, AnimatesAndFollowsTheController) {
   ASSERT_TRUE(TestSupport::LoadParked(TestSupport::TestRom("demo")));
   pads.SetPressed(0, Control::DRight, true);
   pads.SetPressed(0, Control::A, true);
-  ASSERT_TRUE(TestSupport::RunUntil([] { return Result(8) >= 40; }));
+  // The machine's memory is read only once it is stopped again.
+  ASSERT_TRUE(TestSupport::RunUntil([] { return Cop0::retraceCount.load() >= 45; }));
+  EXPECT_GE(Result(8), 40u);  // frames counted by the interrupt handler
   EXPECT_TRUE(ui.Messages().empty());
 
   EXPECT_EQ(Video::display.depth.load(), 16);
