@@ -246,8 +246,8 @@ int main(int argc, char** argv) {
   }
   std::fprintf(out, "};\n\nconst uint8_t kStartupPictureRle[] = {\n");
   for (size_t i = 0; i < rle.size(); ++i) {
-    std::fprintf(out, "%s%d,", i % 20 == 0 ? "    " : "", rle[i]);
-    if (i % 20 == 19 || i + 1 == rle.size()) std::fprintf(out, "\n");
+    std::fprintf(out, "%s%d,", i % 40 == 0 ? "    " : "", rle[i]);
+    if (i % 40 == 39 || i + 1 == rle.size()) std::fprintf(out, "\n");
   }
   std::fprintf(out, "};\n\nconst size_t kStartupPictureRleSize = sizeof kStartupPictureRle;\n\n"
                     "}  // namespace Video\n");
