@@ -39,9 +39,6 @@ std::condition_variable parkChanged;
 bool threadAlive = false;
 bool parked = false;
 uint64_t parkGeneration = 0;
-// One cross-thread raise at a time: two threads pausing the emulation
-// thread together would otherwise resume it under each other's feet.
-std::mutex raiseMutex;
 
 std::atomic<bool> terminated{false};
 std::mutex terminationMutex;
@@ -181,7 +178,7 @@ void Pause() { shell.emulationRunning.store(false); }
 void Resume() {
   std::lock_guard<std::mutex> lock(parkMutex);
   shell.emulationRunning.store(true);
-  if (parked) ReleaseParked();
+  if (parked && shell.emulationRunning.MayRun()) ReleaseParked();
 }
 
 void Step() {
@@ -206,7 +203,7 @@ void Park() {
   {
     std::lock_guard<std::mutex> lock(parkMutex);
     // Resumed (or told to quit) since the flag was looked at: go on.
-    if (shell.emulationRunning.load() || quit.load()) return;
+    if (shell.emulationRunning.MayRun() || quit.load()) return;
     parked = true;
     ++parkGeneration;
   }
@@ -228,27 +225,24 @@ void RunWhileParked(const std::function<void()>& fn) {
     fn();
     return;
   }
-  std::lock_guard<std::mutex> raise(raiseMutex);
+  // The park request holds the thread without touching the running flag, so
+  // a pause asked for meanwhile stays; actions of several threads take turns
+  // on parkMutex.
   std::unique_lock<std::mutex> lock(parkMutex);
   insideParkedSection = true;
-  bool wasRunning = false;
-  if (threadAlive && !parked) {
-    wasRunning = shell.emulationRunning.exchange(false);
-    parkChanged.wait(lock, [] { return parked || !threadAlive; });
-  }
+  shell.emulationRunning.AddParkRequest();
+  parkChanged.wait(lock, [] { return parked || !threadAlive; });
   fn();
+  shell.emulationRunning.RemoveParkRequest();
   insideParkedSection = false;
-  if (wasRunning && threadAlive && !quit.load()) {
-    shell.emulationRunning.store(true);
-    ReleaseParked();
-  }
+  if (parked && shell.emulationRunning.MayRun() && !quit.load()) ReleaseParked();
 }
 
 template <typename Event>
 void WaitHonouringPausesImpl(Event& event) {
   using namespace std::chrono_literals;
   while (!event.WaitFor(1ms)) {
-    if (!onEmulationThread || shell.emulationRunning.load()) continue;
+    if (!onEmulationThread || shell.emulationRunning.MayRun()) continue;
     Park();
     if (quit.load()) return;
   }

@@ -6,7 +6,8 @@
 // thread finish its instruction, acknowledge by parking (signalling the
 // paused event) and wait for the resume event. Other machine threads that
 // need the emulation thread parked (to queue an interrupt) use
-// RunWhileParked; the emulation thread itself never waits for its own
+// RunWhileParked, which holds it with a park request and lets it go on as
+// it was; the emulation thread itself never waits for its own
 // acknowledgement, and while it waits for another machine thread it keeps
 // acknowledging pause requests (WaitHonouringPauses).
 #pragma once

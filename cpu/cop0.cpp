@@ -297,7 +297,10 @@ void CompareWritten() {
   if (compare != 0) {
     Log("@@@ Logging compare event @@@", compare);
     Events::CancelEvent(CompareInterrupt);
-    Events::ScheduleEvent(compare, CompareInterrupt);
+    // The event's upper word is Count's own: the count's 64 bits pass
+    // 2^32 after a couple of minutes of play, and a Compare timed from an
+    // upper word of 0 would then fire at once on every write.
+    Events::ScheduleEvent((cpu.Count & 0xFFFFFFFF00000000ull) | compare, CompareInterrupt);
   } else {
     Reg(Cop0Reg::Cause) &= ~CauseBit::IP7;
     Log("@@@ MTC0 Compare, 0 <-- IGNORING! @@@");

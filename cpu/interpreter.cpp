@@ -603,7 +603,7 @@ void RunCpu() {
   for (;;) {
     cpu.GPR[0] = 0;
     if (cpu.delayState != 0 && --cpu.delayState == 0) cpu.PC = cpu.branchTarget;
-    if (!shell.emulationRunning.load(std::memory_order_relaxed)) [[unlikely]] {
+    if (!shell.emulationRunning.MayRun(std::memory_order_relaxed)) [[unlikely]] {
       if (Machine::quit.load()) break;
       Machine::Park();
       if (Machine::quit.load()) break;
