@@ -96,6 +96,9 @@ void TakeException(uint32_t code) {
     }
   } else {
     cause = (cause & 0x8000FF00) | (code << 2);
+    // EPC and BD stay, but a delay slot's branch target is dropped all the
+    // same: the vector runs next.
+    cpu.delayState = 0;
   }
   status |= StatusBit::EXL;
   cpu.PC = (status & StatusBit::BEV) ? 0xBFC00380 : 0x80000180;
