@@ -150,8 +150,11 @@ void StartEmulationThread() {
 void StopEmulationThread() {
   if (!started) return;
   quit.store(true);
-  shell.emulationRunning.store(false);
-  resumeEvent.Signal();
+  {
+    std::lock_guard<std::mutex> lock(parkMutex);
+    shell.emulationRunning.store(false);
+    resumeEvent.Signal();
+  }
   emulationThread.Join();
   started = false;
   Rsp::Halt();
@@ -163,6 +166,7 @@ bool EmulationThreadStarted() { return started; }
 void Pause() { shell.emulationRunning.store(false); }
 
 void Resume() {
+  std::lock_guard<std::mutex> lock(parkMutex);
   shell.emulationRunning.store(true);
   resumeEvent.Signal();
 }
@@ -182,6 +186,13 @@ void Step() {
 void Park() {
   {
     std::lock_guard<std::mutex> lock(parkMutex);
+    // A wake-up belongs to the park it was sent to. One sent while the
+    // thread was still running (a resume before it ever parked, a stop that
+    // found it running) would let this park pass at once and run a pass
+    // nobody asked for, such as a reported instruction again; what it
+    // asked for is already in the flags, so it is dropped here.
+    if (shell.emulationRunning.load() || quit.load()) return;
+    resumeEvent.Reset();
     parked = true;
     ++parkGeneration;
   }
