@@ -142,6 +142,9 @@ void StartEmulationThread() {
     threadAlive = true;
     parked = false;
   }
+  // The old thread's last hand-over must not reach the new one.
+  resumeEvent.Reset();
+  pausedEvent.Reset();
   emulationThread.Create(EmulationThreadBody, /*suspended=*/true);
   emulationThread.SetPriority(ThreadPriority::TimeCritical);
   started = true;
@@ -149,9 +152,9 @@ void StartEmulationThread() {
 
 void StopEmulationThread() {
   if (!started) return;
-  quit.store(true);
   {
     std::lock_guard<std::mutex> lock(parkMutex);
+    quit.store(true);
     shell.emulationRunning.store(false);
     resumeEvent.Signal();
   }
@@ -165,10 +168,12 @@ bool EmulationThreadStarted() { return started; }
 
 void Pause() { shell.emulationRunning.store(false); }
 
+// The resume event is signalled only for a parked thread: a signal nobody
+// waits for would stay pending and let the next pause run one pass too many.
 void Resume() {
   std::lock_guard<std::mutex> lock(parkMutex);
   shell.emulationRunning.store(true);
-  resumeEvent.Signal();
+  if (parked) resumeEvent.Signal();
 }
 
 void Step() {
@@ -183,16 +188,17 @@ void Step() {
   parkChanged.wait(lock, [generation] { return parkGeneration != generation || !threadAlive; });
 }
 
+void PauseAndWait() {
+  Pause();
+  std::unique_lock<std::mutex> lock(parkMutex);
+  parkChanged.wait(lock, [] { return parked || !threadAlive; });
+}
+
 void Park() {
   {
     std::lock_guard<std::mutex> lock(parkMutex);
-    // A wake-up belongs to the park it was sent to. One sent while the
-    // thread was still running (a resume before it ever parked, a stop that
-    // found it running) would let this park pass at once and run a pass
-    // nobody asked for, such as a reported instruction again; what it
-    // asked for is already in the flags, so it is dropped here.
+    // Resumed (or told to quit) since the flag was looked at: go on.
     if (shell.emulationRunning.load() || quit.load()) return;
-    resumeEvent.Reset();
     parked = true;
     ++parkGeneration;
   }

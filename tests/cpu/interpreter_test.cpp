@@ -271,7 +271,7 @@ class ReportTest : public ProgramTest {
     if (!CpuTest::LoadProgram("cpu_reports")) return false;
     EXPECT_EQ(Memory::PeekWord(kProbeInCartridge), 0u) << "the probe moved";
     Memory::PokeWord(kProbeInCartridge, word);
-    return CpuTest::RunLoadedProgram();
+    return CpuTest::RunLoadedProgram([this] { return !ui.Messages().empty(); });
   }
   void ExpectReport(const ReportCase& c) {
     const auto messages = ui.Messages();
@@ -285,7 +285,8 @@ class ReportTest : public ProgramTest {
     }
     EXPECT_EQ(messages[0].caption, "");
     EXPECT_EQ(messages[0].owner, MessageOwner::None);
-    EXPECT_FALSE(shell.emulationRunning.load()) << "the machine pauses";
+    EXPECT_LT(static_cast<uint32_t>(cpu.Count), cpu.COP0[Cop0Reg::Compare])
+        << "the machine paused on the report: the timer never came";
     EXPECT_EQ(cpu.PC, kProbe) << "PC stays on the instruction";
     EXPECT_EQ(Result(4), 0u) << "the instruction was not passed";
   }

@@ -1,6 +1,5 @@
 #include "tests/cpu/program.h"
 
-#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -17,33 +16,18 @@
 
 namespace CpuTest {
 
-namespace {
-
-std::atomic<bool> finished{false};
-
-// Emulation thread, after every retrace.
-void LookForFinishMarker(uint64_t) {
-  if (Memory::PeekWord(kResults) == kFinished) finished.store(true);
-}
-
-}  // namespace
-
 bool LoadProgram(const std::string& name) {
   return TestSupport::LoadParked(TestSupport::TestRom(name));
 }
 
-bool RunLoadedProgram(double seconds) {
-  finished.store(false);
-  Cop0::retraceObserver = LookForFinishMarker;
-  TestSupport::RunUntil([] { return finished.load(); }, seconds);
-  Cop0::retraceObserver = nullptr;
+bool RunLoadedProgram(const std::function<bool()>& stopWhen, double seconds) {
+  TestSupport::RunUntil(
+      [&stopWhen] { return Memory::PeekWord(kResults) == kFinished || (stopWhen && stopWhen()); },
+      seconds);
   return Memory::PeekWord(kResults) == kFinished;
 }
 
-bool RunProgram(const std::string& name, double seconds) {
-  if (!LoadProgram(name)) return false;
-  return RunLoadedProgram(seconds);
-}
+bool RunProgram(const std::string& name) { return LoadProgram(name) && RunLoadedProgram(); }
 
 uint32_t Result(uint32_t offset) { return Memory::PeekWord(kResults + offset); }
 uint64_t Result64(uint32_t offset) { return Memory::PeekDouble(kResults + offset); }

@@ -17,14 +17,12 @@ inline constexpr uint32_t kFailMarker = 0xFA11;
 
 // Loads tests/roms/NAME.S, parked at its first instruction.
 bool LoadProgram(const std::string& name);
-// Runs the loaded program until it has stored its finish marker or the
-// machine has paused itself, then stops the emulation thread. True when the
-// program finished. The marker is looked for on the emulation thread at
-// every retrace (a program that is done idles, so retraces come at once),
-// so the test thread never reads memory while the machine writes it.
-bool RunLoadedProgram(double seconds = 10.0);
+// Runs the loaded program until it has stored its finish marker or
+// `stopWhen` holds (looked at while the machine is parked), then stops the
+// emulation thread. True when the program finished.
+bool RunLoadedProgram(const std::function<bool()>& stopWhen = {}, double seconds = 10.0);
 // Both of the above.
-bool RunProgram(const std::string& name, double seconds = 10.0);
+bool RunProgram(const std::string& name);
 
 // A result word or doubleword (more significant word first) of the program.
 uint32_t Result(uint32_t offset);
