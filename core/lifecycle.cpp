@@ -49,6 +49,14 @@ std::string terminationMessage;
 
 thread_local bool onEmulationThread = false;
 
+// With parkMutex held. A woken thread stops counting as parked at once, not
+// only when it gets to run: whoever waits for a park (PauseAndWait) must wait
+// for the next one, not return on this one while the thread runs on.
+void WakeParkedThread() {
+  parked = false;
+  resumeEvent.Signal();
+}
+
 void EmulationThreadBody() {
   onEmulationThread = true;
   FaultGuard::FaultRecord fault;
@@ -173,7 +181,7 @@ void Pause() { shell.emulationRunning.store(false); }
 void Resume() {
   std::lock_guard<std::mutex> lock(parkMutex);
   shell.emulationRunning.store(true);
-  if (parked) resumeEvent.Signal();
+  if (parked) WakeParkedThread();
 }
 
 void Step() {
@@ -184,7 +192,7 @@ void Step() {
   // and wait for the park that follows it.
   parkChanged.wait(lock, [] { return parked || !threadAlive; });
   const uint64_t generation = parkGeneration;
-  resumeEvent.Signal();
+  WakeParkedThread();
   parkChanged.wait(lock, [generation] { return parkGeneration != generation || !threadAlive; });
 }
 
@@ -228,7 +236,7 @@ void RunWhileParked(const std::function<void()>& fn) {
   fn();
   if (wasRunning && threadAlive && !quit.load()) {
     shell.emulationRunning.store(true);
-    resumeEvent.Signal();
+    WakeParkedThread();
   }
 }
 
