@@ -76,7 +76,8 @@ TEST_F(ProgramTest, BranchesJumpsAndTheirDelaySlots) {
   const uint32_t jal = Result(0x30), jalr = Result(0x40), bltzal = Result(0x48);
   const uint32_t bgezal = Result(0x50);
   ExpectResults({
-      // The two MFC0 of each bracket count themselves once between them.
+      // Two MFC0 reads of Count around n counts differ by n + 1: the
+      // second MFC0 counts itself.
       {0x10, 3, "taken BEQ + slot cost two counts"},
       {0x14, 1, "the slot of a taken BEQ runs once"},
       {0x18, 2, "a not-taken BEQL costs one count"},
@@ -152,27 +153,24 @@ TEST_F(ProgramTest, OverflowAndTrapExceptions) {
   RunClean("cpu_exceptions");
   struct Case {
     int n;
-    uint32_t epcOffset;  // from the site; ~0 means EPC must be `epc`
-    uint32_t epc;
+    uint32_t epc;  // 0: the case's site (the instruction, or its branch)
     uint32_t cause;
     const char* what;
   };
-  constexpr uint32_t kFixed = ~0u;
   const Case cases[] = {
-      {0, 0, 0, 0x00000030, "ADD overflow"},
-      {1, 0, 0, 0x00000030, "ADDI overflow"},
-      {2, 0, 0, 0x00000030, "SUB overflow"},
-      {3, 0, 0, 0x00000030, "DADDI 64-bit overflow"},
-      {4, 0, 0, 0x80000030, "ADD overflow in a delay slot names the branch"},
-      {5, kFixed, 0x11111110, 0x80000030, "with EXL set: EPC and BD kept"},
-      {8, 0, 0, 0x00000034, "TEQ outside a slot clears BD"},
-      {6, kFixed, 0x22222220, 0x00000030, "with EXL set, in a slot: to the vector, BD stays clear"},
-      {7, 0, 0, 0x00000034, "TEQ traps"},
+      {0, 0, 0x00000030, "ADD overflow"},
+      {1, 0, 0x00000030, "ADDI overflow"},
+      {2, 0, 0x00000030, "SUB overflow"},
+      {3, 0, 0x00000030, "DADDI 64-bit overflow"},
+      {4, 0, 0x80000030, "ADD overflow in a delay slot names the branch"},
+      {5, 0x11111110, 0x80000030, "with EXL set: EPC and BD kept"},
+      {8, 0, 0x00000034, "TEQ outside a slot clears BD"},
+      {6, 0x22222220, 0x00000030, "with EXL set, in a slot: to the vector, BD stays clear"},
+      {7, 0, 0x00000034, "TEQ traps"},
   };
   for (const Case& c : cases) {
     const uint32_t record = 0x10 + 0x20 * c.n;
-    const uint32_t site = Result(record);
-    const uint32_t epc = c.epcOffset == kFixed ? c.epc : site + c.epcOffset;
+    const uint32_t epc = c.epc != 0 ? c.epc : Result(record);
     EXPECT_EQ(Result(record + 4), epc) << c.what << ": EPC";
     EXPECT_EQ(Result(record + 8), c.cause) << c.what << ": Cause";
     EXPECT_EQ(Result(record + 12), 0x2u) << c.what << ": Status (EXL)";

@@ -12,8 +12,6 @@ namespace CpuTest {
 // RESULTS + 0 as its last act.
 inline constexpr uint32_t kResults = 0x80100000;
 inline constexpr uint32_t kFinished = 0x600DD0E5;
-// What the programs store at RESULTS + 4 when execution went astray.
-inline constexpr uint32_t kFailMarker = 0xFA11;
 
 // Loads tests/roms/NAME.S, parked at its first instruction.
 bool LoadProgram(const std::string& name);
