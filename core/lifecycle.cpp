@@ -49,10 +49,10 @@ std::string terminationMessage;
 
 thread_local bool onEmulationThread = false;
 
-// With parkMutex held. A woken thread stops counting as parked at once, not
-// only when it gets to run: whoever waits for a park (PauseAndWait) must wait
-// for the next one, not return on this one while the thread runs on.
-void WakeParkedThread() {
+// Lets a parked thread go. It counts as running from here on, though it may
+// not have woken yet: a pause that follows at once must wait for its next
+// park, not take this one for it. Called with parkMutex held.
+void ReleaseParked() {
   parked = false;
   resumeEvent.Signal();
 }
@@ -181,7 +181,7 @@ void Pause() { shell.emulationRunning.store(false); }
 void Resume() {
   std::lock_guard<std::mutex> lock(parkMutex);
   shell.emulationRunning.store(true);
-  if (parked) WakeParkedThread();
+  if (parked) ReleaseParked();
 }
 
 void Step() {
@@ -192,7 +192,7 @@ void Step() {
   // and wait for the park that follows it.
   parkChanged.wait(lock, [] { return parked || !threadAlive; });
   const uint64_t generation = parkGeneration;
-  WakeParkedThread();
+  ReleaseParked();
   parkChanged.wait(lock, [generation] { return parkGeneration != generation || !threadAlive; });
 }
 
@@ -221,22 +221,26 @@ void Park() {
 bool OnEmulationThread() { return onEmulationThread; }
 
 void RunWhileParked(const std::function<void()>& fn) {
-  if (onEmulationThread) {
+  // On the emulation thread, or already inside a parked section of this
+  // thread, the machine holds still as it is.
+  thread_local bool insideParkedSection = false;
+  if (onEmulationThread || insideParkedSection) {
     fn();
     return;
   }
   std::lock_guard<std::mutex> raise(raiseMutex);
   std::unique_lock<std::mutex> lock(parkMutex);
-  if (!threadAlive || parked) {
-    fn();
-    return;
+  insideParkedSection = true;
+  bool wasRunning = false;
+  if (threadAlive && !parked) {
+    wasRunning = shell.emulationRunning.exchange(false);
+    parkChanged.wait(lock, [] { return parked || !threadAlive; });
   }
-  const bool wasRunning = shell.emulationRunning.exchange(false);
-  parkChanged.wait(lock, [] { return parked || !threadAlive; });
   fn();
+  insideParkedSection = false;
   if (wasRunning && threadAlive && !quit.load()) {
     shell.emulationRunning.store(true);
-    WakeParkedThread();
+    ReleaseParked();
   }
 }
 

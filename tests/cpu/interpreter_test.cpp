@@ -228,39 +228,32 @@ constexpr uint32_t kProbeInCartridge = 0xB0001140;
 
 struct ReportCase {
   uint32_t word;
-  const char* text;    // the exact message, or its start for unhandled ones
-  const char* suffix;  // for unhandled ones: the bytes after the listing
-  bool shownWhenOff;   // shown even with "Stop on Unknown Opcodes" off
+  const char* text;
+  bool shownWhenOff;  // shown even with "Stop on Unknown Opcodes" off
 };
 
-// Until the disassembler is in, the listing inside "Unhandled Opcode" is
-// not pinned; everything around it is.
 const ReportCase kReports[] = {
-    {0x7C000000, "Unknown Opcode (80000440): 7C 00 00 00", nullptr, false},
-    {0x00000001, "Unknown Opcode (80000440): 00 00 00 01", nullptr, false},
-    {0x04040000, "Unknown Opcode (80000440): 04 04 00 00", nullptr, false},
-    {0x4C000000, "Coprocessor Unusable Exception (80000440): 4C 00 00 00", nullptr, true},
-    {0xEC000000, "Coprocessor Unusable Exception (80000440): EC 00 00 00", nullptr, true},
-    {0x48000000, "Unknown COP2 Opcode (80000440): 48 00 00 00", nullptr, false},
-    {0x40600000, "Unknown COP0 Opcode (80000440): 40 60 00 00", nullptr, false},
-    {0x42000003, "Unknown COP0 Opcode (80000440): 42 00 00 03", nullptr, false},
-    {0x44200000, "Unknown COP1 Opcode (80000440): 44 20 00 00", nullptr, false},
-    {0x46000020, "Unknown COP1 Opcode (80000440): 46 00 00 20", nullptr, false},
-    {0x46800000, "Unknown COP1 Opcode (80000440): 46 80 00 00", nullptr, false},
-    {0x4600000C, "Unhandled Opcode (80000440): ", " (46 00 00 0C)", false},  // ROUND.W.S
-    {0x46200030, "Unhandled Opcode (80000440): ", " (46 20 00 30)", false},  // C.F.D
-    {0x46A00020, "Unhandled Opcode (80000440): ", " (46 A0 00 20)", false},  // CVT.S.L
-    {0x0000000C, "Unhandled Opcode (80000440): ", " (00 00 00 0C)", false},  // SYSCALL
-    {0x0000002C, "Unhandled Opcode (80000440): ", " (00 00 00 2C)", false},  // DADD
-    {0x42000006, "Unhandled Opcode (80000440): ", " (42 00 00 06)", false},  // TLBWR
-    {0x40200000, "Unhandled Opcode (80000440): ", " (40 20 00 00)", false},  // DMFC0
-    {0x68000000, "Unhandled Opcode (80000440): ", " (68 00 00 00)", false},  // LDL
-    {0x04080000, "Unhandled Opcode (80000440): ", " (04 08 00 00)", false},  // TGEI
+    {0x7C000000, "Unknown Opcode (80000440): 7C 00 00 00", false},
+    {0x00000001, "Unknown Opcode (80000440): 00 00 00 01", false},
+    {0x04040000, "Unknown Opcode (80000440): 04 04 00 00", false},
+    {0x4C000000, "Coprocessor Unusable Exception (80000440): 4C 00 00 00", true},
+    {0xEC000000, "Coprocessor Unusable Exception (80000440): EC 00 00 00", true},
+    {0x48000000, "Unknown COP2 Opcode (80000440): 48 00 00 00", false},
+    {0x40600000, "Unknown COP0 Opcode (80000440): 40 60 00 00", false},
+    {0x42000003, "Unknown COP0 Opcode (80000440): 42 00 00 03", false},
+    {0x44200000, "Unknown COP1 Opcode (80000440): 44 20 00 00", false},
+    {0x46000020, "Unknown COP1 Opcode (80000440): 46 00 00 20", false},
+    {0x46800000, "Unknown COP1 Opcode (80000440): 46 80 00 00", false},
+    {0x4600000C, "Unhandled Opcode (80000440): ROUND.W.S\tF0, F0 (46 00 00 0C)", false},
+    {0x46200030, "Unhandled Opcode (80000440): C.F.D\tF0, F0 (46 20 00 30)", false},
+    {0x46A00020, "Unhandled Opcode (80000440): CVT.S.L\tF0, F0 (46 A0 00 20)", false},
+    {0x0000000C, "Unhandled Opcode (80000440): SYSCALL\t0x00000 (00 00 00 0C)", false},
+    {0x0000002C, "Unhandled Opcode (80000440): DADD\tR0, R0, R0 (00 00 00 2C)", false},
+    {0x42000006, "Unhandled Opcode (80000440): TLBWR (42 00 00 06)", false},
+    {0x40200000, "Unhandled Opcode (80000440): DMFC0\tR0, Index (40 20 00 00)", false},
+    {0x68000000, "Unhandled Opcode (80000440): LDL\tR0, 0x0000(R0) (68 00 00 00)", false},
+    {0x04080000, "Unhandled Opcode (80000440): TGEI\tR0, 0x0000 (04 08 00 00)", false},
 };
-
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 
 class ReportTest : public ProgramTest {
  protected:
@@ -274,13 +267,7 @@ class ReportTest : public ProgramTest {
   void ExpectReport(const ReportCase& c) {
     const auto messages = ui.Messages();
     ASSERT_EQ(messages.size(), 1u) << "exactly one message";
-    const std::string& text = messages[0].text;
-    if (c.suffix == nullptr) {
-      EXPECT_EQ(text, c.text);
-    } else {
-      EXPECT_EQ(text.rfind(c.text, 0), 0u) << text;
-      EXPECT_TRUE(EndsWith(text, c.suffix)) << text;
-    }
+    EXPECT_EQ(messages[0].text, c.text);
     EXPECT_EQ(messages[0].caption, "");
     EXPECT_EQ(messages[0].owner, MessageOwner::None);
     EXPECT_LT(static_cast<uint32_t>(cpu.Count), cpu.COP0[Cop0Reg::Compare])
@@ -322,14 +309,14 @@ TEST_F(ReportTest, BreakpointsAreReportedWhateverTheOption) {
     ui.Clear();
     shell.stopOnUnknownOpcode.store(option);
     EXPECT_FALSE(RunWithProbe(0x7F7F7F7F));
-    ExpectReport({0, "Encountered breakpoint at 80000440", nullptr, true});
+    ExpectReport({0, "Encountered breakpoint at 80000440", true});
   }
   // The same reserved word where the debugger has no breakpoint.
   hostHooks.isBreakpoint = [](uint32_t) { return false; };
   ui.Clear();
   shell.stopOnUnknownOpcode.store(true);
   EXPECT_FALSE(RunWithProbe(0x7F7F7F7F));
-  ExpectReport({0, "Unknown Opcode (80000440): 7F 7F 7F 7F", nullptr, false});
+  ExpectReport({0, "Unknown Opcode (80000440): 7F 7F 7F 7F", false});
 }
 
 // --- the pause handshake ---------------------------------------------------------
