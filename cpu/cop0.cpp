@@ -96,6 +96,9 @@ void TakeException(uint32_t code) {
     }
   } else {
     cause = (cause & 0x8000FF00) | (code << 2);
+    // EPC and BD stay, but a delay slot's branch target is dropped all the
+    // same: the vector runs next.
+    cpu.delayState = 0;
   }
   status |= StatusBit::EXL;
   cpu.PC = (status & StatusBit::BEV) ? 0xBFC00380 : 0x80000180;
@@ -167,8 +170,14 @@ void WriteRegister(int number, uint32_t value) {
   }
 }
 
+// Index holds 6 bits but the table has 48 entries; the 16 indexes past it
+// name no entry, so reads and writes through them do nothing.
+constexpr uint32_t kTlbEntries = sizeof cpu.TLB / sizeof cpu.TLB[0];
+
 void TlbRead() {
-  const uint32_t* entry = cpu.TLB[Reg(Cop0Reg::Index) & 0x3F];
+  const uint32_t index = Reg(Cop0Reg::Index) & 0x3F;
+  if (index >= kTlbEntries) return;
+  const uint32_t* entry = cpu.TLB[index];
   Reg(Cop0Reg::PageMask) = entry[0];
   Reg(Cop0Reg::EntryHi) = entry[1];
   Reg(Cop0Reg::EntryLo1) = entry[2];
@@ -176,7 +185,9 @@ void TlbRead() {
 }
 
 void TlbWriteIndexed() {
-  uint32_t* entry = cpu.TLB[Reg(Cop0Reg::Index) & 0x3F];
+  const uint32_t index = Reg(Cop0Reg::Index) & 0x3F;
+  if (index >= kTlbEntries) return;
+  uint32_t* entry = cpu.TLB[index];
   entry[0] = Reg(Cop0Reg::PageMask);
   entry[1] = Reg(Cop0Reg::EntryHi) & ~Reg(Cop0Reg::PageMask);
   entry[2] = Reg(Cop0Reg::EntryLo1);

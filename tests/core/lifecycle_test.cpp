@@ -142,4 +142,19 @@ TEST_F(LifecycleTest, ParkedMachineAllowsOtherThreadsToActOnIt) {
   }
 }
 
+// A pause right after a resume waits for the thread's next park, not the
+// one it was just woken from: a resumed thread that has not run yet is no
+// longer parked.
+TEST_F(LifecycleTest, PauseAndWaitRightAfterAResumeWaitsForTheNextPark) {
+  ASSERT_TRUE(LoadParked(TestRom("counter")));
+  for (int i = 0; i < 300; ++i) {
+    Machine::Step();
+    Machine::Resume();
+    Machine::PauseAndWait();
+    const uint64_t count = cpu.Count;
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+    ASSERT_EQ(cpu.Count, count) << "the machine ran on after the pause, round " << i;
+  }
+}
+
 }  // namespace

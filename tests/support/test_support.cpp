@@ -42,6 +42,9 @@ bool LoadParked(const std::string& path) {
   shell.debuggerOpen.store(true);  // the loader leaves the machine parked
   const bool loaded = Rom::LoadRomImage(path.c_str());
   shell.debuggerOpen.store(false);
+  // Wait for the new thread to park: what the test changes from here on is
+  // then seen by the machine when it is resumed, and never raced.
+  if (loaded) Machine::RunWhileParked([] {});
   return loaded;
 }
 

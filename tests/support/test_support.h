@@ -21,7 +21,8 @@ std::string SharedRomDir();
 void FreshMemory();
 
 // Loads a ROM image through the loader and leaves the machine parked at its
-// first instruction (the debugger's view). The headless UI records messages.
+// first instruction (the debugger's view); returns once the emulation thread
+// has parked. The headless UI records messages.
 bool LoadParked(const std::string& path);
 
 // Lets the parked machine run until pred() holds or about `seconds` pass,
