@@ -104,9 +104,10 @@ int Run(const Options& options) {
         status = kHostFault;
         break;
       }
-      // Nothing but a report clears the running flag in a headless run, and
-      // nothing can resume the machine after one.
-      if (!shell.emulationRunning.load()) {
+      // Nothing but a report pauses a headless run, and nothing can resume
+      // the machine after one. (The RSP and audio threads clear the running
+      // flag for a moment when they raise an interrupt; that is no pause.)
+      if (Machine::Paused()) {
         status = kReportPaused;
         break;
       }

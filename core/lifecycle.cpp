@@ -18,6 +18,7 @@
 #include "platform/fault_guard.h"
 #include "platform/thread.h"
 #include "platform/user_interface.h"
+#include "rsp/rdp.h"
 #include "rsp/rsp.h"
 #include "video/display.h"
 
@@ -116,6 +117,7 @@ void ResetMachine() {
   ResetRegisterStore();
   cpu.dma = PendingDma{};
   Rsp::Reset();
+  Rdp::Reset();
   Memory::RecommitPieces();
   Hw::AddRegisterRanges();
   // The cartridge's header and boot code run from DMEM, as the console's
@@ -213,6 +215,14 @@ void RunWhileParked(const std::function<void()>& fn) {
     shell.emulationRunning.store(true);
     resumeEvent.Signal();
   }
+}
+
+bool Paused() {
+  if (shell.emulationRunning.load()) return false;
+  // A raise in progress holds raiseMutex from clearing the flag until it
+  // has set it again.
+  std::lock_guard<std::mutex> raise(raiseMutex);
+  return !shell.emulationRunning.load();
 }
 
 template <typename Event>

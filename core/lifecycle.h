@@ -51,6 +51,10 @@ bool OnEmulationThread();
 // (or not running at all), then lets it go on as it was. On the emulation
 // thread itself fn runs at once.
 void RunWhileParked(const std::function<void()>& fn);
+// The machine is paused: the running flag is clear, and not just for the
+// moment in which another machine thread holds the emulation thread still
+// through RunWhileParked.
+bool Paused();
 // Emulation thread: waits for an event of another machine thread while
 // still acknowledging pause requests, so that thread can park us while we
 // wait for it.

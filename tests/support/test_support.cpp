@@ -57,7 +57,7 @@ bool RunUntilImpl(bool (*pred)(void*), void* context, double seconds) {
       held = true;
       break;
     }
-    if (!shell.emulationRunning.load() || Machine::Terminated()) break;
+    if (Machine::Paused() || Machine::Terminated()) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   Machine::StopEmulationThread();
