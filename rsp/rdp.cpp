@@ -65,8 +65,7 @@ uint32_t ReadCommandWord(uint32_t address) {
 }
 
 uint32_t RowStart(uint32_t y, uint32_t x) {
-  return state.color_image_address +
-         (state.color_image_width * y + x) * state.color_image_size;
+  return state.color_image_address + (state.color_image_width * y + x) * state.color_image_size;
 }
 
 // "RDP%05d.DMP" in the current directory gets the command appended, most

@@ -378,8 +378,7 @@ void RspProcessor::Unhandled() {
   } else {
     if (!shell.stopOnUnknownOpcode.load()) return;
     const auto b = Memory::InstructionBytes(address);
-    const std::string listing =
-        RspDisassembler::Disassemble(address, Memory::PeekWord(address));
+    const std::string listing = RspDisassembler::Disassemble(address, Memory::PeekWord(address));
     char text[400];
     std::snprintf(text, sizeof text, "Unhandled RSP Opcode (%08X): %s (%02X %02X %02X %02X)",
                   address, listing.c_str(), b[0], b[1], b[2], b[3]);

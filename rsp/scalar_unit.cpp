@@ -101,7 +101,9 @@ void RspProcessor::NOR() { SetGpr(Rd(), ~(gpr[Rs()] | gpr[Rt()])); }
 
 void RspProcessor::SLL() { SetGpr(Rd(), gpr[Rt()] << Sa()); }
 void RspProcessor::SRL() { SetGpr(Rd(), gpr[Rt()] >> Sa()); }
-void RspProcessor::SRA() { SetGpr(Rd(), static_cast<uint32_t>(static_cast<int32_t>(gpr[Rt()]) >> Sa())); }
+void RspProcessor::SRA() {
+  SetGpr(Rd(), static_cast<uint32_t>(static_cast<int32_t>(gpr[Rt()]) >> Sa()));
+}
 void RspProcessor::SLLV() { SetGpr(Rd(), gpr[Rt()] << (gpr[Rs()] & 31)); }
 void RspProcessor::SRLV() { SetGpr(Rd(), gpr[Rt()] >> (gpr[Rs()] & 31)); }
 void RspProcessor::SRAV() {

@@ -115,9 +115,8 @@ void RspProcessor::VMUDN() {
 }
 
 void RspProcessor::VMUDH() {
-  MultiplyFamily<true>([this](int i, uint16_t s, uint16_t t) {
-    acc_hi[i] = Clamp16(Signed(t) * Signed(s));
-  });
+  MultiplyFamily<true>(
+      [this](int i, uint16_t s, uint16_t t) { acc_hi[i] = Clamp16(Signed(t) * Signed(s)); });
 }
 
 void RspProcessor::VMACF() {
@@ -283,7 +282,8 @@ void RspProcessor::TransferVector(bool store) {
   }
   const int vt = static_cast<int>(Rt());
   const int el = static_cast<int>((instruction >> 7) & 15);
-  const uint32_t offset = static_cast<uint32_t>(static_cast<int32_t>((instruction & 0x7F) << 25) >> 25);
+  const uint32_t offset =
+      static_cast<uint32_t>(static_cast<int32_t>((instruction & 0x7F) << 25) >> 25);
   const uint32_t address = gpr[Rs()] + (offset << kShift[kind]);
   auto word = [&](int k, uint32_t at) {
     if (store) {

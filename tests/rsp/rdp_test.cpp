@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr uint32_t kImage = 0x00100000;    // colour image in RDRAM
-constexpr uint32_t kTexels = 0x00200000;   // 8-bit colour indices
-constexpr uint32_t kTlut = 0x00300000;     // 16-bit colour table
+constexpr uint32_t kImage = 0x00100000;   // colour image in RDRAM
+constexpr uint32_t kTexels = 0x00200000;  // 8-bit colour indices
+constexpr uint32_t kTlut = 0x00300000;    // 16-bit colour table
 
 // 10.2 fixed-point corner fields of a rectangle command word.
 uint32_t Corner(uint32_t x, uint32_t y) { return ((x << 2) << 12) | (y << 2); }
@@ -75,8 +75,8 @@ TEST_F(RdpTest, TextureRectangleDrawsColourIndexedTexelsWithTheAlphaTest) {
   ColorImage(16);
   // Colour table: even entries have the alpha bit clear.
   for (uint32_t i = 0; i < 256; ++i) Memory::PokeHalf(kTlut + 2 * i, 0x0100 * i + (i & 1));
-  Command(0xFD000000 | (0u << 21) | (2u << 19), kTlut);  // RGBA 16-bit: the table
-  Command(0xF0000000, 0);                                // Load TLUT
+  Command(0xFD000000 | (0u << 21) | (2u << 19), kTlut);    // RGBA 16-bit: the table
+  Command(0xF0000000, 0);                                  // Load TLUT
   Command(0xFD000000 | (2u << 21) | (1u << 19), kTexels);  // CI 8-bit texels
   Command(0xF2000000, Corner(8, 0));                       // rows of 8 bytes
   for (uint32_t i = 0; i < 16; ++i) Memory::PokeByte(kTexels + i, 0x11 + i);
@@ -113,8 +113,8 @@ TEST_F(RdpTest, TextureRectangleWithA16BitTextureDrawsNothingButIsDumped) {
   const std::vector<uint8_t> dump = Dump(Rdp::DumpNumber());
   ASSERT_EQ(dump.size(), 8u * 8);
   const std::vector<uint8_t> halves(dump.begin() + 32, dump.begin() + 48);
-  EXPECT_EQ(halves, (std::vector<uint8_t>{0xE4, 0x01, 0x00, 0x10, 0, 0, 0, 0, 0xE4, 0, 0, 0, 0, 0,
-                                          0, 0}));
+  EXPECT_EQ(halves,
+            (std::vector<uint8_t>{0xE4, 0x01, 0x00, 0x10, 0, 0, 0, 0, 0xE4, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(RdpTest, EndEqualToStartDoesNothingAndCodesBelowC0AreOnlyDumped) {
@@ -136,8 +136,8 @@ TEST_F(RdpTest, SyncFullRaisesDpAndStartsTheNextDumpFile) {
   EXPECT_TRUE(Events::IsQueued(Cop0::DpInterrupt));
   EXPECT_EQ(Rdp::DumpNumber(), first + 1);
   Command(0xC0000000, 0);
-  EXPECT_EQ(Dump(first), (std::vector<uint8_t>{1, 2, 3, 0xF7, 0, 0, 0, 1, 2, 3, 4, 0xE9, 0, 0, 0,
-                                               0, 0, 0, 0}));
+  EXPECT_EQ(Dump(first),
+            (std::vector<uint8_t>{1, 2, 3, 0xF7, 0, 0, 0, 1, 2, 3, 4, 0xE9, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(Dump(first + 1), (std::vector<uint8_t>{0xC0, 0, 0, 0, 0, 0, 0, 0}));
 
   // Switched off, nothing is written but the numbering goes on.

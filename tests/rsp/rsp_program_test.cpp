@@ -31,8 +31,15 @@ class RspProgramTest : public ::testing::Test {
   // Runs the program until it leaves its marker at `markerOffset`.
   bool RunProgram(const char* name, uint32_t markerOffset, double seconds) {
     if (!TestSupport::LoadParked(TestSupport::TestRom(name))) return false;
+    // Memory is looked at only while the emulation thread holds still.
     return TestSupport::RunUntil(
-        [markerOffset] { return Memory::PeekWord(kResults + markerOffset) == kMarker; }, seconds);
+        [markerOffset] {
+          bool done = false;
+          Machine::RunWhileParked(
+              [&] { done = Memory::PeekWord(kResults + markerOffset) == kMarker; });
+          return done;
+        },
+        seconds);
   }
   static uint32_t Result(uint32_t offset) { return Memory::PeekWord(kResults + offset); }
 

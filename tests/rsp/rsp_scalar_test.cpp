@@ -74,20 +74,20 @@ TEST_F(RspScalarTest, LoadsAndStoresWrapWithinDmemAndSplitUnalignedAccesses) {
   Memory::PokeWord(kDmem + 0x10, 0x11223344);
   Memory::PokeWord(kDmem + 0x14, 0x55667788);
   Load({
-      Addiu(1, 0, -4),           // base 0xFFFFFFFC
-      Lw(2, 1, 0),               // DMEM 0xFFC
-      I(32, 1, 3, 0),            // LB 0x80
-      I(36, 1, 4, 0),            // LBU 0x80
-      I(33, 0, 5, 0x11),         // LH at an odd address: bytes 0x11, 0x12
-      Lw(6, 0, 0x13),            // LW at 0x13: bytes 0x13..0x16
-      I(37, 0, 7, 0xFFF),        // LHU at 0xFFF: last DMEM byte, then IMEM's first
-      Addiu(0, 0, 55),           // into $zero
-      R(37, 0, 0, 8),            // $zero reads 0
+      Addiu(1, 0, -4),     // base 0xFFFFFFFC
+      Lw(2, 1, 0),         // DMEM 0xFFC
+      I(32, 1, 3, 0),      // LB 0x80
+      I(36, 1, 4, 0),      // LBU 0x80
+      I(33, 0, 5, 0x11),   // LH at an odd address: bytes 0x11, 0x12
+      Lw(6, 0, 0x13),      // LW at 0x13: bytes 0x13..0x16
+      I(37, 0, 7, 0xFFF),  // LHU at 0xFFF: last DMEM byte, then IMEM's first
+      Addiu(0, 0, 55),     // into $zero
+      R(37, 0, 0, 8),      // $zero reads 0
       Lui(9, 0xA1B2),
       Ori(9, 9, 0xC3D4),
-      Sw(9, 0, 0x21),            // unaligned store, bytes 0x21..0x24
-      I(41, 0, 9, 0x31),         // SH at an odd address
-      Sw(9, 0, 0x1004),          // 0x1004 & 0xFFF = 0x004
+      Sw(9, 0, 0x21),     // unaligned store, bytes 0x21..0x24
+      I(41, 0, 9, 0x31),  // SH at an odd address
+      Sw(9, 0, 0x1004),   // 0x1004 & 0xFFF = 0x004
       kBreak,
   });
   ASSERT_TRUE(Run());
@@ -108,16 +108,26 @@ TEST_F(RspScalarTest, LoadsAndStoresWrapWithinDmemAndSplitUnalignedAccesses) {
 
 TEST_F(RspScalarTest, ArithmeticLogicAndShiftsWrapWithoutTraps) {
   Load({
-      Lui(1, 0x7FFF), Ori(1, 1, 0xFFFF),  // 0x7FFFFFFF
-      I(8, 1, 2, 1),                      // ADDI overflows quietly
-      R(32, 1, 1, 3),                     // ADD
-      R(34, 0, 1, 4),                     // SUB 0 - r1
-      Lui(5, 0xF0F0), Ori(5, 5, 0x00FF),
-      R(36, 5, 1, 6), R(37, 5, 0, 7), R(38, 5, 1, 8), R(39, 5, 0, 9),  // AND OR XOR NOR
-      I(12, 5, 10, 0xFFFF), I(14, 5, 11, 0x0F0F),                     // ANDI XORI
-      R(0, 0, 5, 12, 4), R(2, 0, 5, 13, 4), R(3, 0, 5, 14, 4),         // SLL SRL SRA
-      Addiu(15, 0, 36),                                                // shift by 36 & 31 = 4
-      R(4, 15, 5, 16), R(6, 15, 5, 17), R(7, 15, 5, 18),               // SLLV SRLV SRAV
+      Lui(1, 0x7FFF),
+      Ori(1, 1, 0xFFFF),  // 0x7FFFFFFF
+      I(8, 1, 2, 1),      // ADDI overflows quietly
+      R(32, 1, 1, 3),     // ADD
+      R(34, 0, 1, 4),     // SUB 0 - r1
+      Lui(5, 0xF0F0),
+      Ori(5, 5, 0x00FF),
+      R(36, 5, 1, 6),
+      R(37, 5, 0, 7),
+      R(38, 5, 1, 8),
+      R(39, 5, 0, 9),  // AND OR XOR NOR
+      I(12, 5, 10, 0xFFFF),
+      I(14, 5, 11, 0x0F0F),  // ANDI XORI
+      R(0, 0, 5, 12, 4),
+      R(2, 0, 5, 13, 4),
+      R(3, 0, 5, 14, 4),  // SLL SRL SRA
+      Addiu(15, 0, 36),   // shift by 36 & 31 = 4
+      R(4, 15, 5, 16),
+      R(6, 15, 5, 17),
+      R(7, 15, 5, 18),  // SLLV SRLV SRAV
       kBreak,
   });
   ASSERT_TRUE(Run());
@@ -184,14 +194,18 @@ TEST_F(RspScalarTest, Cop0MovesUseTheSpSettersAndTellAboutRegistersPastFifteen) 
   regs.SP_SEMAPHORE_REG = 1;
   for (uint32_t i = 0; i < 0x20; i += 4) Memory::PokeWord(0x2000 + i, 0xC0DE0000 + i);
   Load({
-      Mfc0(1, 7),                          // semaphore, left as it is
-      Lui(2, 0x0000), Ori(2, 2, 0x2000),
-      Mtc0(2, 1),                          // SP_DRAM_ADDR_REG
-      Ori(3, 0, 0x0100), Mtc0(3, 0),       // SP_MEM_ADDR_REG = DMEM 0x100
-      Ori(4, 0, 0x1F), Mtc0(4, 2),         // SP_RD_LEN_REG: 32 bytes at once
-      Lw(5, 0, 0x11C),                     // the copy is already there
+      Mfc0(1, 7),  // semaphore, left as it is
+      Lui(2, 0x0000),
+      Ori(2, 2, 0x2000),
+      Mtc0(2, 1),  // SP_DRAM_ADDR_REG
+      Ori(3, 0, 0x0100),
+      Mtc0(3, 0),  // SP_MEM_ADDR_REG = DMEM 0x100
+      Ori(4, 0, 0x1F),
+      Mtc0(4, 2),       // SP_RD_LEN_REG: 32 bytes at once
+      Lw(5, 0, 0x11C),  // the copy is already there
       Mfc0(6, 0),
-      Mfc0(7, 20), Mtc0(7, 21),            // rsp20, rsp21
+      Mfc0(7, 20),
+      Mtc0(7, 21),  // rsp20, rsp21
       kBreak,
   });
   ASSERT_TRUE(Run());

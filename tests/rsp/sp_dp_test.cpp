@@ -68,7 +68,8 @@ TEST_F(SpDpTest, ClearHaltAndBrokeStartsAtSpPcAndSetHaltStopsARunningRsp) {
 }
 
 TEST_F(SpDpTest, DmaOf1FFFFillsDmemAndImemAtOnceAndWritesBack) {
-  for (uint32_t i = 0; i < 0x2000; i += 4) Memory::PokeWord(0x10000 + i, 0xA5000000 ^ (i * 0x10001));
+  for (uint32_t i = 0; i < 0x2000; i += 4)
+    Memory::PokeWord(0x10000 + i, 0xA5000000 ^ (i * 0x10001));
   Memory::WriteWord(kSpMemAddr, 0x04000000);
   Memory::WriteWord(kSpDramAddr, 0x10000);
   Memory::WriteWord(kSpRdLen, 0x1FFF);
@@ -130,7 +131,8 @@ TEST_F(SpDpTest, DpcStatusCommandsAndTheirLogLines) {
   for (const char* line : {"Clearing TMEM counter", "Clearing pipe busy counter",
                            "Clearing buf busy (command?) counter", "Clearing clock counter",
                            "Clearing xbus dmem dma", "Setting xbus dmem dma"}) {
-    EXPECT_NE(text.find(std::string("Write to ") + line + " (00000000)"), std::string::npos) << line;
+    EXPECT_NE(text.find(std::string("Write to ") + line + " (00000000)"), std::string::npos)
+        << line;
   }
   EXPECT_LT(text.find("Clearing TMEM"), text.find("Clearing clock"));
 }
