@@ -12,6 +12,7 @@
 #include "core/shell_flags.h"
 #include "cpu/cop0.h"
 #include "cpu/cpu_state.h"
+#include "cpu/events.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "rsp/rdp.h"
@@ -25,11 +26,19 @@ namespace {
 ManualResetEvent framesDone;
 uint64_t framesWanted = 0;
 
-void OnRetrace(uint64_t retraces) {
-  if (retraces < framesWanted) return;
-  // Park right after this retrace, so the picture is the one of this frame.
-  shell.emulationRunning.store(false);
+// Signalled before the running flag drops, so a runner that sees the flag
+// clear can tell this stop from a report's.
+void StopRun() {
+  Events::PopEvent();
   framesDone.Signal();
+  shell.emulationRunning.store(false);
+}
+
+// After the last retrace wanted, the machine runs the rest of that frame and
+// stops just before the next retrace, so the frame's work is complete.
+void OnRetrace(uint64_t retraces) {
+  if (retraces != framesWanted) return;
+  Events::ScheduleEvent(cpu.Count + Cop0::kRetracePeriod - 1, StopRun);
 }
 
 uint32_t Widen5(uint32_t c) { return (c << 3) | (c >> 2); }
@@ -107,7 +116,7 @@ int Run(const Options& options) {
       // Nothing but a report pauses a headless run, and nothing can resume
       // the machine after one. (The RSP and audio threads clear the running
       // flag for a moment when they raise an interrupt; that is no pause.)
-      if (Machine::Paused()) {
+      if (Machine::Paused() && !framesDone.IsSignalled()) {
         status = kReportPaused;
         break;
       }
@@ -120,12 +129,13 @@ int Run(const Options& options) {
   if (status == kComplete && !options.screenshot.empty() && !WriteScreenshot(options.screenshot)) {
     std::fprintf(stderr, "Unable to write %s\n", options.screenshot.c_str());
   }
+  if (options.inspect != nullptr) options.inspect();
   audio.FinishRecording();
   SetConsoleAudioSink(nullptr);
   if (options.stats) {
     const uint64_t instructions = cpu.Count;
-    std::printf("instructions: %" PRIu64 " seconds: %.3f mips: %.1f\n", instructions, seconds,
-                seconds > 0 ? instructions / seconds / 1e6 : 0.0);
+    std::fprintf(options.out, "instructions: %" PRIu64 " seconds: %.3f mips: %.1f\n", instructions,
+                 seconds, seconds > 0 ? instructions / seconds / 1e6 : 0.0);
   }
   Machine::ShutdownMachine();
   return status;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace Headless {
@@ -12,9 +13,12 @@ struct Options {
   uint64_t frames = 60;     // vertical retraces to run
   std::string screenshot;   // PNG of the frame buffer at the end, if set
   bool stats = false;       // print "instructions: N seconds: S mips: M"
+  std::FILE* out = stdout;  // where the statistics line goes
   bool logMmio = false;
   std::string audioOut;     // WAV of the console audio, if set
   bool rdpDump = true;
+  // Called after the run, while the machine's state can still be read.
+  void (*inspect)() = nullptr;
 };
 
 enum ExitStatus : int {

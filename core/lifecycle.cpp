@@ -144,6 +144,9 @@ void StartEmulationThread() {
     threadAlive = true;
     parked = false;
   }
+  // The old thread's last hand-over must not reach the new one.
+  resumeEvent.Reset();
+  pausedEvent.Reset();
   emulationThread.Create(EmulationThreadBody, /*suspended=*/true);
   emulationThread.SetPriority(ThreadPriority::TimeCritical);
   started = true;
@@ -151,9 +154,12 @@ void StartEmulationThread() {
 
 void StopEmulationThread() {
   if (!started) return;
-  quit.store(true);
-  shell.emulationRunning.store(false);
-  resumeEvent.Signal();
+  {
+    std::lock_guard<std::mutex> lock(parkMutex);
+    quit.store(true);
+    shell.emulationRunning.store(false);
+    resumeEvent.Signal();
+  }
   emulationThread.Join();
   started = false;
   Rsp::Halt();
@@ -164,9 +170,12 @@ bool EmulationThreadStarted() { return started; }
 
 void Pause() { shell.emulationRunning.store(false); }
 
+// The resume event is signalled only for a parked thread: a signal nobody
+// waits for would stay pending and let the next pause run one pass too many.
 void Resume() {
+  std::lock_guard<std::mutex> lock(parkMutex);
   shell.emulationRunning.store(true);
-  resumeEvent.Signal();
+  if (parked) resumeEvent.Signal();
 }
 
 void Step() {
@@ -181,9 +190,17 @@ void Step() {
   parkChanged.wait(lock, [generation] { return parkGeneration != generation || !threadAlive; });
 }
 
+void PauseAndWait() {
+  Pause();
+  std::unique_lock<std::mutex> lock(parkMutex);
+  parkChanged.wait(lock, [] { return parked || !threadAlive; });
+}
+
 void Park() {
   {
     std::lock_guard<std::mutex> lock(parkMutex);
+    // Resumed (or told to quit) since the flag was looked at: go on.
+    if (shell.emulationRunning.load() || quit.load()) return;
     parked = true;
     ++parkGeneration;
   }

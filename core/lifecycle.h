@@ -40,6 +40,9 @@ void Pause();   // clears the running flag; the thread parks after its instructi
 void Resume();  // sets the running flag and releases the thread
 // Runs exactly one pass of a parked machine and waits until it parks again.
 void Step();
+// Pauses and waits until the emulation thread has parked (or is not running
+// at all), so its state can be read.
+void PauseAndWait();
 
 // Emulation thread: acknowledge a pause and wait to be resumed.
 void Park();

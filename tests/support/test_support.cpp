@@ -1,6 +1,7 @@
 #include "tests/support/test_support.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -27,11 +28,9 @@ std::string SharedRomDir() {
 }
 
 void FreshMemory() {
-  static bool initialised = false;
-  if (!initialised) {
+  if (Memory::base == nullptr) {
     std::string message;
     ASSERT_TRUE(Machine::InitMachine(&message)) << message;
-    initialised = true;
   }
   Machine::StopEmulationThread();
   ASSERT_TRUE(Memory::RecommitPieces());
@@ -50,15 +49,14 @@ bool RunUntilImpl(bool (*pred)(void*), void* context, double seconds) {
   const auto deadline = std::chrono::steady_clock::now() +
                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                             std::chrono::duration<double>(seconds));
-  Machine::Resume();
+  // The predicate looks at the machine only while it is parked.
   bool held = false;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (pred(context)) {
-      held = true;
-      break;
-    }
-    if (Machine::Paused() || Machine::Terminated()) break;
+  while (!held && std::chrono::steady_clock::now() < deadline) {
+    Machine::Resume();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Machine::PauseAndWait();
+    held = pred(context);
+    if (Machine::Terminated()) break;
   }
   Machine::StopEmulationThread();
   return held || pred(context);
@@ -75,7 +73,10 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 std::string TempDir(const std::string& name) {
-  const auto dir = std::filesystem::current_path() / ("tmp_" + name);
+  // Tests run in parallel processes from one directory: each process gets
+  // its own.
+  const auto dir =
+      std::filesystem::current_path() / ("tmp_" + name + "_" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir.string();

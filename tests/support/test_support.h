@@ -24,8 +24,9 @@ void FreshMemory();
 // first instruction (the debugger's view). The headless UI records messages.
 bool LoadParked(const std::string& path);
 
-// Lets the parked machine run until pred() holds or about `seconds` pass;
-// parks it again and returns whether pred() held.
+// Lets the parked machine run until pred() holds or about `seconds` pass,
+// then stops its thread and returns whether pred() held. pred() is only
+// called while the machine is parked.
 template <typename Pred>
 bool RunUntil(Pred pred, double seconds = 10.0);
 bool RunUntilImpl(bool (*pred)(void*), void* context, double seconds);

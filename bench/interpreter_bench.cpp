@@ -1,0 +1,36 @@
+// Emulated instructions per second of the interpreter on our CPU-bound
+// benchmark program (tests/roms/bench.S): each iteration runs ten frames.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "app/headless.h"
+#include "cpu/cpu_state.h"
+
+namespace {
+
+uint64_t instructions = 0;
+void Collect() { instructions = cpu.Count; }
+
+void BM_Interpreter(benchmark::State& state) {
+  uint64_t total = 0;
+  for (auto _ : state) {
+    Headless::Options options;
+    options.rom = MORVANE_BENCH_ROM;
+    options.frames = 10;
+    options.inspect = Collect;
+    if (Headless::Run(options) != Headless::kComplete) {
+      state.SkipWithError("the benchmark program did not run");
+      return;
+    }
+    total += instructions;
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(total));
+  state.counters["MIPS"] =
+      benchmark::Counter(static_cast<double>(total) / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Interpreter)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

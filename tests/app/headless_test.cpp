@@ -1,0 +1,145 @@
+// The headless runner as scripts and tests use it: its exit statuses, the
+// frame count, the screenshot and the statistics line.
+#include "app/headless.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdio>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+
+#include "core/memory.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using TestSupport::TestRom;
+
+uint32_t resultWord = 0;
+void ReadResult() { resultWord = Memory::PeekWord(0x80100000); }
+
+TEST(Headless, ExitStatusesTellHowTheRunEnded) {
+  const std::string dir = TestSupport::TempDir("headless_status");
+  const std::string bad = dir + "/bad.z64";
+  TestSupport::WriteFile(bad, {0x40, 0x12, 0x37, 0x80, 0, 0, 0, 0});
+  struct Case {
+    std::string rom;
+    int status;
+  } cases[] = {
+      {TestRom("boot"), Headless::kComplete},
+      {bad, Headless::kLoadFailed},
+      {dir + "/missing.z64", Headless::kLoadFailed},
+      {TestRom("store_fault"), Headless::kHostFault},
+      {TestRom("unknown_opcode"), Headless::kReportPaused},
+  };
+  for (const Case& c : cases) {
+    Headless::Options options;
+    options.rom = c.rom;
+    options.frames = 5;
+    EXPECT_EQ(Headless::Run(options), c.status) << c.rom;
+  }
+}
+
+TEST(Headless, FramesCountRetracesWithEachFrameFinished) {
+  for (uint64_t frames : {1u, 10u}) {
+    Headless::Options options;
+    options.rom = TestRom("vi_count");
+    options.frames = frames;
+    options.inspect = ReadResult;
+    resultWord = 0;
+    ASSERT_EQ(Headless::Run(options), Headless::kComplete);
+    EXPECT_EQ(resultWord, frames) << "retraces counted by the program's handler";
+  }
+}
+
+TEST(Headless, ScreenshotShowsTheFrameBufferTheVideoRegistersPointAt) {
+  const std::string path = TestSupport::TempDir("headless_picture") + "/picture.png";
+  Headless::Options options;
+  options.rom = TestRom("picture");
+  options.frames = 3;
+  options.screenshot = path;
+  ASSERT_EQ(Headless::Run(options), Headless::kComplete);
+  const QImage image(QString::fromStdString(path));
+  ASSERT_EQ(image.width(), 320);
+  ASSERT_EQ(image.height(), 240);
+  auto widen = [](int c) { return (c << 3) | (c >> 2); };
+  for (int y : {0, 1, 17, 239}) {
+    for (int x : {0, 1, 2, 31, 100, 319}) {
+      const QRgb expected = qRgb(widen(x & 31), widen(y & 31), widen((x + y) & 31));
+      ASSERT_EQ(image.pixel(x, y) & 0xFFFFFF, expected & 0xFFFFFF) << x << "," << y;
+    }
+  }
+}
+
+TEST(Headless, StatsLineIsLast) {
+  const std::string out = TestSupport::TempDir("headless_stats") + "/stdout.txt";
+  FILE* file = std::fopen(out.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  Headless::Options options;
+  options.rom = TestRom("counter");
+  options.frames = 2;
+  options.stats = true;
+  options.out = file;
+  const int status = Headless::Run(options);
+  std::fclose(file);
+  ASSERT_EQ(status, Headless::kComplete);
+  const std::vector<uint8_t> bytes = TestSupport::ReadFile(out);
+  const std::string text(bytes.begin(), bytes.end());
+  unsigned long long instructions = 0;
+  double seconds = 0, mips = 0;
+  ASSERT_EQ(std::sscanf(text.c_str(), "instructions: %llu seconds: %lf mips: %lf", &instructions,
+                        &seconds, &mips),
+            3)
+      << text;
+  // Two retraces and the rest of the second frame: the run stops just
+  // before the third retrace would come, at three retrace periods.
+  EXPECT_EQ(instructions, 3 * 625000ull);
+}
+
+uint32_t LittleWord(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+// The console's audio, recorded: the WAV's rate and length follow what the
+// program wrote to the audio registers (read back from the register log).
+TEST(Headless, AudioOutFollowsTheAudioRegisters) {
+  const std::string shared = TestSupport::SharedRomDir();
+  if (shared.empty()) GTEST_SKIP() << "the external test ROMs are not beside the project";
+  const std::string dir = TestSupport::TempDir("headless_audio");
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  Headless::Options options;
+  options.rom = shared + "/SingleShotSTEREO16BIT.N64";
+  options.frames = 60;
+  options.logMmio = true;
+  options.audioOut = dir + "/out.wav";
+  ASSERT_EQ(Headless::Run(options), Headless::kComplete);
+
+  uint32_t dacRate = 0;
+  uint64_t lengths = 0;
+  const std::vector<uint8_t> logBytes = TestSupport::ReadFile(dir + "/mmio.log");
+  std::istringstream log(std::string(logBytes.begin(), logBytes.end()));
+  for (std::string line; std::getline(log, line);) {
+    unsigned value;
+    if (std::sscanf(line.c_str(), "%*s Write to AI_DACRATE_REG (%x)", &value) == 1 && value) {
+      dacRate = value;
+    }
+    if (std::sscanf(line.c_str(), "%*s Write to AI_LEN_REG (%x)", &value) == 1) lengths += value;
+  }
+  ASSERT_NE(dacRate, 0u);
+  ASSERT_GT(lengths, 0u);
+
+  const std::vector<uint8_t> wav = TestSupport::ReadFile(dir + "/out.wav");
+  ASSERT_GE(wav.size(), 44u);
+  EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+  EXPECT_EQ(LittleWord(wav, 24), 48681812 / dacRate + 1) << "sample rate";
+  EXPECT_EQ(wav[22], 2) << "stereo";
+  EXPECT_EQ(wav[34], 16) << "bits per sample";
+  EXPECT_EQ(LittleWord(wav, 40), lengths) << "every byte the program played";
+  EXPECT_EQ(wav.size(), 44 + lengths);
+}
+
+}  // namespace

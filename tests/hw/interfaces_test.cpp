@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "audio/console_audio.h"
+#include "hw/ai.h"
+#include "hw/pi.h"
+#include "hw/vi.h"
+#include "tests/hw/hw_fixture.h"
+#include "video/display.h"
+
+namespace {
+
+// --- PI ---------------------------------------------------------------------------
+
+TEST_F(HwTest, PiDmaMovesSlicesAndRaisesItsInterruptWithTheLastOne) {
+  for (uint32_t i = 0; i < 0xB000; i += 4) Memory::PokeWord(0xB0000000 + i, 0xC0DE0000 | i);
+  struct Case {
+    uint32_t lengthValue;
+    int steps;  // passes until the transfer is done
+  };
+  for (const Case c : {Case{0x3, 1}, Case{0xA3FF, 2}, Case{0xA7FF, 2}}) {
+    Events::ClearEvents();
+    Memory::FillBlock(0x80000000, 0, 0xC000);
+    Write(0xA4600000, 0x00000000);
+    Write(0xA4600004, 0x10000000);
+    Write(0xA460000C, c.lengthValue);
+    EXPECT_EQ(Read(0xA4600010), 1u) << "busy until the last slice";
+    int steps = 0;
+    while (cpu.dma.active) {
+      PI::DmaStep();
+      ++steps;
+    }
+    EXPECT_EQ(steps, c.steps) << c.lengthValue;
+    EXPECT_EQ(Read(0xA4600010), 0u);
+    const uint32_t bytes = c.lengthValue + 1;
+    EXPECT_EQ(Memory::PeekWord(bytes - 4), 0xC0DE0000 | (bytes - 4));
+    EXPECT_EQ(Memory::PeekWord(bytes), 0u) << "nothing past the length";
+    ASSERT_NE(Events::EarliestEvent(), nullptr);
+    EXPECT_EQ(Events::EarliestEvent()->handler, &Cop0::PiInterrupt);
+    // The address registers read back as written, not advanced.
+    EXPECT_EQ(Read(0xA4600004), 0x10000000u);
+  }
+}
+
+TEST_F(HwTest, PiResetWhileBusyRaisesTheInterruptAndTheTransferStillEnds) {
+  StartLog("pi_reset");
+  Write(0xA4600004, 0x10000000);
+  Write(0xA460000C, 0xFFFF);
+  Write(0xA4600010, 0x1);
+  EXPECT_EQ(Read(0xA4600010), 0u);
+  EXPECT_TRUE(cpu.dma.active);
+  EXPECT_EQ(Events::PendingEventCount(), 1u);
+  const std::vector<std::string> lines = LogLines();
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[3], "80001000: Write to Resetting PIC (00000000)");
+  EXPECT_EQ(lines[4], "80001000: Write to PIC was BUSY!  Generating PI interrupt (00000000)");
+  while (cpu.dma.active) PI::DmaStep();
+  EXPECT_EQ(Events::PendingEventCount(), 2u) << "the transfer's own completion follows";
+
+  regs.MI_INTR_REG = 0x3F;
+  Write(0xA4600010, 0x2);
+  EXPECT_EQ(regs.MI_INTR_REG, 0x2Fu);
+}
+
+// --- VI ---------------------------------------------------------------------------
+
+TEST_F(HwTest, ViCurrentLineFollowsTheCountAndPollingMovesTimeOn) {
+  cpu.Count = 1000000;
+  Cop0::lastRetraceCount = 1000000;
+  VI::lastLineReadCount = 0;
+  Events::ScheduleEvent(1000000 + Cop0::kRetracePeriod, Cop0::ViInterrupt);
+  EXPECT_EQ(Read(0xA4400010), 0u);
+  cpu.Count += 312500;
+  EXPECT_EQ(Read(0xA4400010), 256u);
+  // A read right after another moves the count on by about a line.
+  const uint64_t before = cpu.Count;
+  Read(0xA4400010);
+  EXPECT_EQ(cpu.Count, before + 1220);
+  // ... but never past the next event.
+  cpu.Count = 1000000 + Cop0::kRetracePeriod - 5;
+  VI::lastLineReadCount = cpu.Count;
+  Read(0xA4400010);
+  EXPECT_EQ(cpu.Count, 1000000 + Cop0::kRetracePeriod);
+
+  regs.MI_INTR_REG = MiIntr::VI | MiIntr::SI;
+  Write(0xA4400010, 0);
+  EXPECT_EQ(regs.MI_INTR_REG, MiIntr::SI) << "a write acknowledges the retrace";
+}
+
+TEST_F(HwTest, ViRegistersSetThePicture) {
+  Video::display.depth.store(8);
+  Video::display.modeWidth.store(640);
+  Video::display.modeHeight.store(480);
+  Write(0xA4400000, 0x0000320E);
+  EXPECT_EQ(Video::display.depth.load(), 16);
+  Write(0xA4400000, 0x3);
+  EXPECT_EQ(Video::display.depth.load(), 32);
+  Write(0xA4400000, 0x0);
+  EXPECT_TRUE(Video::display.blank.load());
+  Write(0xA4400000, 0x1);
+  EXPECT_TRUE(Video::display.blank.load()) << "type 1 changes nothing";
+  EXPECT_EQ(Video::display.depth.load(), 32);
+  Write(0xA4400008, 320);
+  EXPECT_EQ(Video::display.modeHeight.load(), 240);
+  Write(0xA4400008, 512);
+  EXPECT_EQ(Video::display.modeWidth.load(), 320) << "other widths leave the size";
+  Write(0xA4400004, 0xA0200000);
+  EXPECT_EQ(Video::FrameSource(), Memory::base + 0x00200000);
+}
+
+// --- AI ---------------------------------------------------------------------------
+
+// Keeps every buffer "playing" until the test completes it.
+class HoldingSink : public ConsoleAudioSink {
+ public:
+  void PlayConsoleBuffer(const uint8_t* samples, uint32_t length) override {
+    played.emplace_back(samples, length);
+  }
+  void SetConsoleAudioRate(int hz) override { rate = hz; }
+  void SetConsoleSampleBits(int b) override { bits = b; }
+  std::vector<std::pair<const uint8_t*, uint32_t>> played;
+  int rate = 0;
+  int bits = 0;
+};
+
+class AiTest : public HwTest {
+ protected:
+  void SetUp() override {
+    HwTest::SetUp();
+    AI::queue = AI::BufferQueue{};
+    AI::ResumeQueue();
+    SetConsoleAudioSink(&sink);
+  }
+  void TearDown() override {
+    SetConsoleAudioSink(nullptr);
+    HwTest::TearDown();
+  }
+  HoldingSink sink;
+};
+
+TEST_F(AiTest, RateAndBitDepth) {
+  StartLog("ai_rate");
+  Write(0xA4500010, 1103);
+  EXPECT_EQ(sink.rate, 44136);
+  Write(0xA4500014, 15);
+  EXPECT_EQ(sink.bits, 16);
+  Write(0xA4500010, 0);  // no rate: the one in effect stays
+  EXPECT_EQ(sink.rate, 44136);
+  const std::vector<std::string> lines = LogLines();
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[1], "80001000: Write to ### Setting playback rate to 44136 (0000AC68)");
+  EXPECT_EQ(lines[3], "80001000: Write to ### Setting bit depth to 16 (00000010)");
+}
+
+TEST_F(AiTest, TwoSlotQueuePlaysQueuesAndDropsAThird) {
+  Write(0xA4500000, 0x00100000);
+  Write(0xA4500004, 0x1000);
+  ASSERT_EQ(sink.played.size(), 1u);
+  EXPECT_EQ(sink.played[0].first, Memory::base + 0x00100000);
+  EXPECT_EQ(sink.played[0].second, 0x1000u);
+  EXPECT_EQ(Read(0xA450000C), AI::kBusy);
+
+  Write(0xA4500000, 0x00200000);
+  Write(0xA4500004, 0x2000);
+  EXPECT_EQ(Read(0xA450000C), AI::kBusy | AI::kFull);
+  Write(0xA4500000, 0x00300000);  // both slots taken: dropped
+  Write(0xA4500004, 0x3000);
+  EXPECT_EQ(sink.played.size(), 1u);
+
+  // The first buffer ends: the queued one starts, and every completed
+  // buffer raises one AI interrupt.
+  AI::ConsoleBufferCompleted();
+  ASSERT_EQ(sink.played.size(), 2u);
+  EXPECT_EQ(sink.played[1].first, Memory::base + 0x00200000);
+  EXPECT_EQ(sink.played[1].second, 0x2000u);
+  EXPECT_EQ(Read(0xA4500000), 0x00200000u);
+  EXPECT_EQ(Read(0xA450000C), 0u) << "neither busy nor full once the queue has moved up";
+  ASSERT_EQ(Events::PendingEventCount(), 1u);
+  EXPECT_EQ(Events::EarliestEvent()->handler, &Cop0::AiInterrupt);
+
+  // The queue has room again: a new pair is queued behind the playing one.
+  Write(0xA4500000, 0x00400000);
+  Write(0xA4500004, 0x4000);
+  EXPECT_EQ(Read(0xA450000C), AI::kFull);
+  AI::ConsoleBufferCompleted();
+  ASSERT_EQ(sink.played.size(), 3u);
+  EXPECT_EQ(sink.played[2].first, Memory::base + 0x00400000);
+  AI::ConsoleBufferCompleted();
+  EXPECT_EQ(sink.played.size(), 3u) << "nothing left to play";
+  EXPECT_EQ(Events::PendingEventCount(), 3u);
+
+  regs.MI_INTR_REG = MiIntr::AI | MiIntr::VI;
+  Cop0::buffered.ai = true;
+  Write(0xA450000C, 0);
+  EXPECT_EQ(regs.MI_INTR_REG, MiIntr::VI);
+  EXPECT_FALSE(Cop0::buffered.ai);
+}
+
+TEST_F(AiTest, HeadlessSinkCompletesAtOnce) {
+  HeadlessAudioSink headless;
+  SetConsoleAudioSink(&headless);
+  Write(0xA4500000, 0x00100000);
+  Write(0xA4500004, 0x100);
+  EXPECT_EQ(headless.BuffersPlayed(), 1u);
+  EXPECT_EQ(Read(0xA450000C), 0u) << "played, so neither busy nor full";
+  EXPECT_EQ(Events::PendingEventCount(), 1u);
+  // The next pair plays at once as well: the queue is free again.
+  Write(0xA4500000, 0x00100000);
+  Write(0xA4500004, 0x100);
+  EXPECT_EQ(headless.BuffersPlayed(), 2u);
+}
+
+}  // namespace
