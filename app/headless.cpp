@@ -31,7 +31,7 @@ uint64_t framesWanted = 0;
 void StopRun() {
   Events::PopEvent();
   framesDone.Signal();
-  shell.emulationRunning.store(false);
+  Machine::Pause();
 }
 
 // After the last retrace wanted, the machine runs the rest of that frame and

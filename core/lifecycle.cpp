@@ -168,7 +168,17 @@ void StopEmulationThread() {
 
 bool EmulationThreadStarted() { return started; }
 
-void Pause() { shell.emulationRunning.store(false); }
+// Every pause moves the epoch on after clearing the flag, so a thread that
+// holds the emulation thread still meanwhile (RunWhileParked) sees that it
+// must not set the flag again when it lets go.
+namespace {
+std::atomic<uint64_t> pauseEpoch{0};
+}  // namespace
+
+void Pause() {
+  shell.emulationRunning.store(false);
+  pauseEpoch.fetch_add(1);
+}
 
 // The resume event is signalled only for a parked thread: a signal nobody
 // waits for would stay pending and let the next pause run one pass too many.
@@ -225,10 +235,13 @@ void RunWhileParked(const std::function<void()>& fn) {
     fn();
     return;
   }
+  const uint64_t epoch = pauseEpoch.load();
   const bool wasRunning = shell.emulationRunning.exchange(false);
   parkChanged.wait(lock, [] { return parked || !threadAlive; });
   fn();
-  if (wasRunning && threadAlive && !quit.load()) {
+  // A pause that came meanwhile (a report, the user, a test reading the
+  // machine) stands.
+  if (wasRunning && pauseEpoch.load() == epoch && threadAlive && !quit.load()) {
     shell.emulationRunning.store(true);
     resumeEvent.Signal();
   }
