@@ -1,4 +1,5 @@
-// morvan: the emulator. With --headless it runs a ROM without a window;
+// morvan: the emulator. Without options it is the desktop program (with a
+// ROM to start at once); --headless runs a ROM without a window and
 // --rom-info prints an image's header fields.
 #include <cstdio>
 #include <cstdlib>
@@ -6,6 +7,9 @@
 #include <string>
 
 #include "app/headless.h"
+#ifdef MORVANE_WITH_GUI
+#include "shell/desktop_app.h"
+#endif
 
 namespace {
 
@@ -73,6 +77,11 @@ int main(int argc, char** argv) {
     }
     return Headless::Run(options);
   }
+#ifdef MORVANE_WITH_GUI
+  return Shell::RunDesktop(argc, argv, options.rom);
+#else
+  std::fprintf(stderr, "This build has no desktop program; use --headless.\n");
   PrintUsage();
   return Headless::kUsage;
+#endif
 }

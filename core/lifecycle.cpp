@@ -50,6 +50,14 @@ std::string terminationMessage;
 
 thread_local bool onEmulationThread = false;
 
+// Lets a parked thread go. It counts as running from here on, though it may
+// not have woken yet: a pause that follows at once must wait for its next
+// park, not take this one for it. Called with parkMutex held.
+void ReleaseParked() {
+  parked = false;
+  resumeEvent.Signal();
+}
+
 void EmulationThreadBody() {
   onEmulationThread = true;
   FaultGuard::FaultRecord fault;
@@ -185,7 +193,7 @@ void Pause() {
 void Resume() {
   std::lock_guard<std::mutex> lock(parkMutex);
   shell.emulationRunning.store(true);
-  if (parked) resumeEvent.Signal();
+  if (parked) ReleaseParked();
 }
 
 void Step() {
@@ -196,7 +204,7 @@ void Step() {
   // and wait for the park that follows it.
   parkChanged.wait(lock, [] { return parked || !threadAlive; });
   const uint64_t generation = parkGeneration;
-  resumeEvent.Signal();
+  ReleaseParked();
   parkChanged.wait(lock, [generation] { return parkGeneration != generation || !threadAlive; });
 }
 
@@ -225,25 +233,30 @@ void Park() {
 bool OnEmulationThread() { return onEmulationThread; }
 
 void RunWhileParked(const std::function<void()>& fn) {
-  if (onEmulationThread) {
+  // On the emulation thread, or already inside a parked section of this
+  // thread, the machine holds still as it is.
+  thread_local bool insideParkedSection = false;
+  if (onEmulationThread || insideParkedSection) {
     fn();
     return;
   }
   std::lock_guard<std::mutex> raise(raiseMutex);
   std::unique_lock<std::mutex> lock(parkMutex);
-  if (!threadAlive || parked) {
-    fn();
-    return;
+  insideParkedSection = true;
+  bool wasRunning = false;
+  uint64_t epoch = 0;
+  if (threadAlive && !parked) {
+    epoch = pauseEpoch.load();
+    wasRunning = shell.emulationRunning.exchange(false);
+    parkChanged.wait(lock, [] { return parked || !threadAlive; });
   }
-  const uint64_t epoch = pauseEpoch.load();
-  const bool wasRunning = shell.emulationRunning.exchange(false);
-  parkChanged.wait(lock, [] { return parked || !threadAlive; });
   fn();
+  insideParkedSection = false;
   // A pause that came meanwhile (a report, the user, a test reading the
   // machine) stands.
   if (wasRunning && pauseEpoch.load() == epoch && threadAlive && !quit.load()) {
     shell.emulationRunning.store(true);
-    resumeEvent.Signal();
+    ReleaseParked();
   }
 }
 

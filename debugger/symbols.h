@@ -15,7 +15,9 @@ struct Symbol {
   std::string name;
 };
 
-// Rebuilds the table from ROMNAME.COD and ROMNAME.MAP beside the image.
+// Rebuilds the table from ROMNAME.COD and ROMNAME.MAP beside the image (the
+// image's own extension replaced; upper-case extensions tried before lower
+// case). Each file read is announced in a "Notice"; missing ones are skipped.
 void LoadSymbolFiles(const std::string& romPath);
 // Exact match; of several symbols at one address the newest wins.
 const Symbol* FindSymbol(uint32_t address);

@@ -127,27 +127,31 @@ const Hw::RegisterBlock block = {kFirst, registers, 6, /*byOffset=*/false};
 void ConsoleBufferCompleted() {
   completionIdle.Reset();
   aiFree.Wait();
-  regs.AI_STATUS_REG &= ~kBusy;
-  queue.currentAddrValid = queue.queuedAddrValid;
-  if (queue.queuedAddrValid) {
-    regs.AI_DRAM_ADDR_REG = queue.queuedAddr;
-    queue.queuedAddrValid = false;
-  }
-  queue.currentLenValid = queue.queuedLenValid;
-  if (queue.queuedLenValid) {
-    regs.AI_LEN_REG = queue.queuedLen;
-    queue.queuedLenValid = false;
-  }
-  if (queue.currentAddrValid && queue.currentLenValid && !ConsoleAudio().Failed()) {
-    ConsoleAudio().PlayConsoleBuffer(Memory::HostAddress(regs.AI_DRAM_ADDR_REG), regs.AI_LEN_REG);
-  }
-  if (!queue.queuedAddrValid && !queue.queuedLenValid) {
-    regs.AI_STATUS_REG &= ~kFull;
-    regs.AI_LEN_REG = 0;
-    // The event queue belongs to the emulation thread: it must be parked
-    // (or be the caller) while the interrupt is queued.
-    Machine::RunWhileParked([] { Events::ScheduleEvent(cpu.Count, Cop0::AiInterrupt); });
-  }
+  // The registers change while the emulation thread holds still: it reads
+  // them at any time, and the interrupt must be queued on a parked thread
+  // anyway.
+  Machine::RunWhileParked([] {
+    regs.AI_STATUS_REG &= ~kBusy;
+    queue.currentAddrValid = queue.queuedAddrValid;
+    if (queue.queuedAddrValid) {
+      regs.AI_DRAM_ADDR_REG = queue.queuedAddr;
+      queue.queuedAddrValid = false;
+    }
+    queue.currentLenValid = queue.queuedLenValid;
+    if (queue.queuedLenValid) {
+      regs.AI_LEN_REG = queue.queuedLen;
+      queue.queuedLenValid = false;
+    }
+    if (queue.currentAddrValid && queue.currentLenValid && !ConsoleAudio().Failed()) {
+      ConsoleAudio().PlayConsoleBuffer(Memory::HostAddress(regs.AI_DRAM_ADDR_REG),
+                                       regs.AI_LEN_REG);
+    }
+    if (!queue.queuedAddrValid && !queue.queuedLenValid) {
+      regs.AI_STATUS_REG &= ~kFull;
+      regs.AI_LEN_REG = 0;
+      Events::ScheduleEvent(cpu.Count, Cop0::AiInterrupt);
+    }
+  });
   completionIdle.Signal();
 }
 

@@ -1,6 +1,17 @@
 #include "video/display.h"
 
+#include <algorithm>
+
+#include "core/lifecycle.h"
 #include "core/memory.h"
+#include "cpu/cpu_state.h"
+#include "cpu/events.h"
+#include "platform/clock.h"
+#include "shell/settings.h"
+#include "video/converters.h"
+#include "video/frame_limiter.h"
+#include "video/overlay_text.h"
+#include "video/presentation.h"
 
 namespace Video {
 
@@ -8,12 +19,73 @@ DisplayState display;
 DisplayHooks displayHooks;
 
 namespace {
-void ApplyDisplayMode() {
-  if (displayHooks.applyDisplayMode) displayHooks.applyDisplayMode();
+
+using Settings::Flag;
+using Settings::settings;
+
+enum class Conversion { None, Copy, Double };
+
+// Picks how the frame fits the surface. The surface normally matches the
+// mode (or is twice its size in full screen with "Render 320x240 as
+// 640x480"); a surface left at another shape by a mode change that did not
+// happen gets no frame rather than a conversion past its end.
+Conversion ChooseConversion(int width, int height, int depth) {
+  if (surface.depth != depth) return Conversion::None;
+  if (surface.width == width && surface.height == height) return Conversion::Copy;
+  if (!surface.gdiActive && surface.width == 2 * width && surface.height == 2 * height) {
+    return Conversion::Double;
+  }
+  return Conversion::None;
 }
+
+void Convert(Conversion how, const uint32_t* source, uint8_t* dest, int width, int height,
+             int depth) {
+  const bool is565 = !surface.gdiActive && display.pixelFormat.load() == 0x565;
+  const int pitch = surface.pitch;
+  if (how == Conversion::Copy) {
+    if (depth == 32) {
+      Copy32(source, dest, width, height, pitch);
+    } else if (is565) {
+      Copy565(source, dest, width, height, pitch);
+    } else {
+      Copy555(source, dest, width, height, pitch);
+    }
+  } else if (depth == 32) {
+    Double32(source, dest, width, height, pitch);
+  } else if (is565) {
+    Double565(source, dest, width, height, pitch);
+  } else {
+    Double555(source, dest, width, height, pitch);
+  }
+}
+
+// The frame must lie inside RDRAM; an origin pointing elsewhere shows
+// black instead of reading memory the console does not have.
+const uint32_t* FrameWords(int width, int height, int depth) {
+  const uint32_t start = display.origin.load() & Memory::kPhysicalMask & ~3u;
+  const uint64_t bytes = static_cast<uint64_t>(width) * height * (depth / 8);
+  if (Memory::base == nullptr || start + bytes > Memory::kRdramSize) return nullptr;
+  return reinterpret_cast<const uint32_t*>(Memory::base + start);
+}
+
+void StampFps(uint8_t* pixels) {
+  // 0 stands for "no frame yet", so the first millisecond counts as 1.
+  const uint32_t now = std::max<uint32_t>(1, Clock::Milliseconds());
+  const std::string text = FpsText(now, display.lastFrameTime.load());
+  if (!text.empty()) {
+    DrawOverlayText({pixels, surface.width, surface.height, surface.depth, surface.pitch}, 0, 0,
+                    text);
+  }
+  display.lastFrameTime.store(now);
+}
+
 }  // namespace
 
 uint8_t* FrameSource() { return Memory::HostAddress(display.origin.load()); }
+
+void ApplyDisplayMode() {
+  if (displayHooks.applyDisplayMode) displayHooks.applyDisplayMode();
+}
 
 void SetFramePixelSize(int bits) {
   if (display.depth.load() == bits) return;
@@ -38,14 +110,46 @@ void SetFrameWidth(uint32_t width) {
 void SetBlank(bool blank) { display.blank.store(blank); }
 
 void PresentFrame() {
-  if (display.depth.load() == 8) return;
-  if (displayHooks.presentFrame) displayHooks.presentFrame();
+  const int depth = display.depth.load();
+  if (depth == 8) return;
+  // Waiting happens before the back-end is taken, so the window thread is
+  // never held up by a tick.
+  if (Flag(settings.lockFrameRate) && FrameLimiterRunning()) WaitForFrameTick();
+
+  std::lock_guard<std::mutex> lock(backEndMutex);
+  if (backEnd.Lock == nullptr) return;
+  const int width = display.modeWidth.load();
+  const int height = display.modeHeight.load();
+  const uint32_t* source = FrameWords(width, height, depth);
+  if (display.blank.load() || source == nullptr) {
+    backEnd.Clear();
+    backEnd.Present();
+    return;
+  }
+  const Conversion how = ChooseConversion(width, height, depth);
+  if (how == Conversion::None) return;
+  uint8_t* pixels = backEnd.Lock();
+  if (pixels == nullptr) return;
+  Convert(how, source, pixels, width, height, depth);
+  if (Flag(settings.showFps)) StampFps(pixels);
+  backEnd.Unlock();
+  backEnd.Present();
 }
 
 void ResetPicture() {
   display.depth.store(8);
   if (displayHooks.refresh) displayHooks.refresh();
   ApplyDisplayMode();
+}
+
+void ToggleFullScreen() {
+  Events::PopEvent();
+  Settings::SetFlag(settings.windowed, !Flag(settings.windowed));
+  ApplyDisplayMode();
+}
+
+void RequestToggleFullScreen() {
+  Machine::RunWhileParked([] { Events::ScheduleEvent(cpu.Count, ToggleFullScreen); });
 }
 
 }  // namespace Video

@@ -1,7 +1,7 @@
 // The video output's record of the console picture: where the frame buffer
 // is, how big the picture is and how many bits a pixel has, as the VI
-// registers set them. The picture is taken from RDRAM at every vertical
-// retrace by PresentFrame.
+// registers set them. At every vertical retrace PresentFrame converts the
+// frame buffer into the presentation back-end's surface (video/presentation.h).
 #pragma once
 
 #include <atomic>
@@ -16,8 +16,9 @@ struct DisplayState {
   std::atomic<int> depth{8};
   std::atomic<uint32_t> origin{0};   // VI origin, a console address
   std::atomic<bool> blank{false};    // VI pixel size 0: display off
+  // The full-screen surface's 16-bit layout: 0x565, otherwise 5-5-5.
   std::atomic<uint16_t> pixelFormat{0};
-  std::atomic<uint32_t> lastFrameTime{0};
+  std::atomic<uint32_t> lastFrameTime{0};  // ms; 0 = no frame counted yet
   std::atomic<int> clientWidth{640};
   std::atomic<int> clientHeight{480};
 };
@@ -33,20 +34,33 @@ void SetFrameOrigin(uint32_t origin);
 void SetFrameWidth(uint32_t width);
 void SetBlank(bool blank);
 
-// Called by the vertical-retrace event on the emulation thread.
+// Called by the vertical-retrace event on the emulation thread: waits for
+// the limiter when it is on, converts the frame into the back-end's
+// surface, stamps the FPS counter and presents. Does nothing while depth
+// is 8 or no back-end is open.
 void PresentFrame();
 
 // Back to "no picture" (depth 8) when emulation starts or an image loads,
 // and the display re-applied.
 void ResetPicture();
 
+// Full screen <-> window: runs as a timed event on the emulation thread
+// (it removes its own event), flips the `windowed` setting without saving
+// it and re-applies the display mode.
+void ToggleFullScreen();
+// Queues ToggleFullScreen at the current count, from any thread.
+void RequestToggleFullScreen();
+
 // What the host side of the display does; filled in by the desktop shell.
 // Empty hooks do nothing, which is what a run without a window wants.
 struct DisplayHooks {
+  // Sizes the surfaces and the window for the current picture.
   void (*applyDisplayMode)() = nullptr;
-  void (*presentFrame)() = nullptr;
+  // The picture is about to start again (emulation start, image load).
   void (*refresh)() = nullptr;
 };
 extern DisplayHooks displayHooks;
+
+void ApplyDisplayMode();
 
 }  // namespace Video

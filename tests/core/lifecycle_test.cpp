@@ -73,9 +73,13 @@ TEST_F(LifecycleTest, PauseResumeAndStepLoseNoInstruction) {
   ASSERT_TRUE(LoadParked(TestRom("counter")));
   // The loop's address: the program starts with one MOVE, then the loop.
   const uint32_t loop = 0x80000404;
-  Machine::Resume();
-  std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  Machine::PauseAndWait();
+  // Run until the program is in its loop (past the boot code).
+  for (int i = 0; i < 1000 && (cpu.GPR[8] == 0 || cpu.PC < loop || cpu.PC > loop + 8); ++i) {
+    Machine::Resume();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Machine::PauseAndWait();
+  }
+  ASSERT_NE(cpu.GPR[8], 0u) << "the program never reached its loop";
   const int64_t invariant = Invariant(loop);
 
   for (int i = 0; i < 50; ++i) {

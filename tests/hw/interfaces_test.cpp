@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "audio/console_audio.h"
@@ -209,6 +213,80 @@ TEST_F(AiTest, HeadlessSinkCompletesAtOnce) {
   Write(0xA4500000, 0x00100000);
   Write(0xA4500004, 0x100);
   EXPECT_EQ(headless.BuffersPlayed(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// Plays each buffer on a thread of its own, as the sound engine does, and
+// reports its end from there.
+class ThreadedSink : public ConsoleAudioSink {
+ public:
+  ThreadedSink() : worker_([this] { Work(); }) {}
+  ~ThreadedSink() override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
+  }
+  void PlayConsoleBuffer(const uint8_t* samples, uint32_t length) override {
+    // Touch the samples, as a real sink copies them.
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < length; ++i) sum += samples[i];
+    std::lock_guard<std::mutex> lock(mutex_);
+    checksum_ += sum;
+    ++pending_;
+    ++played_;
+    wake_.notify_all();
+  }
+  void SetConsoleAudioRate(int) override {}
+  void SetConsoleSampleBits(int) override {}
+  int Played() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return played_;
+  }
+
+ private:
+  void Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || pending_ > 0; });
+      if (stop_) return;
+      --pending_;
+      lock.unlock();
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+      AI::ConsoleBufferCompleted();
+      lock.lock();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  int pending_ = 0;
+  int played_ = 0;
+  uint32_t checksum_ = 0;
+  bool stop_ = false;
+  std::thread worker_;
+};
+
+TEST(AiProgram, BuffersCompletedOnAnotherThreadPaceTheProgram) {
+  HeadlessUserInterface ui(false);
+  SetUserInterface(&ui);
+  ASSERT_TRUE(TestSupport::LoadParked(TestSupport::TestRom("ai_stream")));
+  {
+    ThreadedSink sink;
+    SetConsoleAudioSink(&sink);
+    AI::ResumeQueue();
+    EXPECT_TRUE(TestSupport::RunUntil([] { return Memory::PeekWord(0x80100000) == 0xA0D10; }, 60));
+    SetConsoleAudioSink(nullptr);
+    EXPECT_GE(Memory::PeekWord(0x80100004), 50u);
+    EXPECT_GE(sink.Played(), 50);
+    EXPECT_LE(Memory::PeekWord(0x80100004), Memory::PeekWord(0x80100008));
+  }
+  EXPECT_TRUE(ui.Messages().empty());
+  SetUserInterface(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,165 @@
+#include "shell/main_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QMenuBar>
+
+#include "core/commands.h"
+#include "core/host_hooks.h"
+#include "core/lifecycle.h"
+#include "core/rom_image.h"
+#include "core/shell_flags.h"
+#include "hw/mmio_log.h"
+#include "shell/menus.h"
+#include "shell/rom_dialogs.h"
+#include "video/display.h"
+#include "video/qt/display_modes.h"
+#include "video/qt/picture_widget.h"
+
+namespace Shell {
+
+namespace {
+
+template <std::atomic<bool> ShellFlags::*flag>
+bool Flip() {
+  const bool now = !(shell.*flag).load();
+  (shell.*flag).store(now);
+  return now;
+}
+
+}  // namespace
+
+MainWindow::MainWindow() : picture_(new Video::Host::PictureWidget(this)) {
+  setWindowTitle(QString("%1 %2").arg(kProductName, kVersion));
+  setCentralWidget(picture_);
+  items_ = BuildMenuTree(
+      menuBar(),
+      [](void* self, int id) { static_cast<MainWindow*>(self)->OnCommand(id); }, this);
+  move(0, 0);
+  picture_->resize(640, 480);
+  resize(640, 480 + menuBar()->sizeHint().height());
+
+  // Coming back to the program restores the surfaces of a running picture.
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
+    const bool active = state == Qt::ApplicationActive;
+    if (active && Video::display.depth.load() != 8) Video::Host::RestoreSurfaces();
+    shell.appActive.store(active);
+  });
+}
+
+void MainWindow::EnableItem(int commandId, bool enabled) {
+  if (QAction* item = Item(commandId)) item->setEnabled(enabled);
+}
+
+void MainWindow::CheckItem(int commandId, bool checked) {
+  if (QAction* item = Item(commandId)) item->setChecked(checked);
+}
+
+void MainWindow::Run(QDialog* dialog) {
+  if (runDialog_ != nullptr) {
+    runDialog_(dialog);
+  } else {
+    dialog->exec();
+  }
+  delete dialog;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // A ROM load in progress sees the flag and gives up.
+  shell.closing.store(true);
+  event->accept();
+}
+
+void MainWindow::ResetCommand() {
+  if (!shell.romLoaded.load()) return;
+  Machine::ResetMachine();
+  Mmio::LogMmioBanner();
+  if (!shell.debuggerOpen.load()) {
+    Machine::Resume();
+    AcquireInput();
+    // The machine runs again, so a check mark left from a pause would lie.
+    CheckItem(Command::Pause, false);
+  } else {
+    OnCommand(Command::RefreshDebuggerWindows);
+  }
+  shell.startupPictureShown.store(false);
+}
+
+void MainWindow::PauseCommand() {
+  if (shell.debuggerOpen.load() || !shell.romLoaded.load()) return;
+  if (!shell.emulationRunning.load()) {
+    Machine::Resume();
+    AcquireInput();
+    CheckItem(Command::Pause, false);
+  } else {
+    Machine::Pause();
+    CheckItem(Command::Pause, true);
+  }
+}
+
+void MainWindow::Toggle(int commandId, bool (*flip)()) { CheckItem(commandId, flip()); }
+
+void MainWindow::OnCommand(int commandId) {
+  switch (commandId) {
+    case Command::Exit:
+      QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+      break;
+    case Command::About:
+      Run(CreateAboutDialog(this));
+      break;
+    case Command::LoadState:
+    case Command::SaveState:
+      // There is no state format.
+      break;
+    case Command::Reset:
+      ResetCommand();
+      break;
+    case Command::ShowRomInfo:
+      if (shell.romLoaded.load()) Run(CreateRomInfoDialog(this, Rom::loadedImage));
+      break;
+    case Command::Open:
+      if (Rom::LoadRomImage(nullptr)) shell.startupPictureShown.store(false);
+      break;
+    case Command::Pause:
+      PauseCommand();
+      break;
+    case Command::StopOnUnknownOpcodes:
+      Toggle(commandId, Flip<&ShellFlags::stopOnUnknownOpcode>);
+      break;
+    case Command::StopOnUnknownMemoryAccesses:
+      Toggle(commandId, Flip<&ShellFlags::stopOnUnknownMemoryAccess>);
+      break;
+    case Command::LogMmio:
+      Toggle(commandId, Flip<&ShellFlags::logMmio>);
+      break;
+    case Command::Controller1:
+    case Command::Controller2:
+    case Command::Controller3:
+    case Command::Controller4:
+      shell.controllerBeingConfigured.store(commandId - Command::Controller1);
+      break;
+    case Command::RefreshDebuggerWindows:
+    case Command::EnterDebugger:
+    case Command::CloseDebugger:
+    case Command::VideoSettings:
+    case Command::AudioSettings:
+    case Command::RegisterFiletypes:
+    case Command::CirroluxControlPanel:
+    case Command::CirroluxOpen:
+    case Command::CirroluxPlay:
+    case Command::CirroluxPause:
+    case Command::CirroluxStop:
+    case Command::MixN64Only:
+    case Command::MixCirroluxOnly:
+    case Command::MixBoth:
+    default:
+      // The debugger windows, the settings dialogs and the music player
+      // are not part of the program yet; their items keep their states.
+      break;
+  }
+}
+
+}  // namespace Shell

@@ -1,0 +1,50 @@
+// The program's one top-level window: the console picture under the menu
+// bar, and what the window does with paint, size, activation, close and
+// every menu command.
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+
+class QAction;
+
+namespace Video::Host {
+class PictureWidget;
+}
+
+namespace Shell {
+
+class MainWindow : public QMainWindow {
+ public:
+  MainWindow();
+
+  Video::Host::PictureWidget* Picture() const { return picture_; }
+
+  // A menu command by id, chosen or posted.
+  void OnCommand(int commandId);
+
+  void EnableItem(int commandId, bool enabled);
+  void CheckItem(int commandId, bool checked);
+  // The item of a command id (for tests), or null.
+  QAction* Item(int commandId) const { return items_.value(commandId, nullptr); }
+
+  // Dialogs run by commands are modal; tests replace the runner to look at
+  // them without blocking.
+  using DialogRunner = void (*)(class QDialog* dialog);
+  void SetDialogRunner(DialogRunner runner) { runDialog_ = runner; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void Run(QDialog* dialog);
+  void ResetCommand();
+  void PauseCommand();
+  void Toggle(int commandId, bool (*flip)());
+
+  Video::Host::PictureWidget* picture_;
+  QHash<int, QAction*> items_;
+  DialogRunner runDialog_ = nullptr;
+};
+
+}  // namespace Shell

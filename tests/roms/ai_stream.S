@@ -1,0 +1,68 @@
+# Streams audio buffers the way a game does: keeps the audio interface's
+# two slots filled and counts AI interrupts, until 50 buffers have ended.
+#   RESULTS+0   0xA0D10 when done
+#   RESULTS+4   AI interrupts taken
+#   RESULTS+8   buffers handed to the interface
+        .include "boot/testlib.inc"
+
+        .section .vectors, "ax"
+        la      $k0, handler
+        jr      $k0
+        nop
+
+        .text
+        .globl  _start
+_start:
+        li      $t0, 0x0020             # set the AI mask
+        li      $t1, MI_INTR_MASK_REG
+        sw      $t0, 0($t1)
+        li      $t0, 0x0401
+        mtc0    $t0, $12
+        li      $t1, AI_DACRATE_REG
+        li      $t0, 1103
+        sw      $t0, 0($t1)
+        li      $t1, AI_BITRATE_REG
+        li      $t0, 15
+        sw      $t0, 0($t1)
+        lui     $s0, %hi(RESULTS)
+        li      $s1, 0                  # buffers handed over
+loop:
+        lw      $t0, %lo(RESULTS + 4)($s0)
+        sltiu   $t0, $t0, 50
+        beq     $t0, $zero, done
+        nop
+        li      $t1, AI_STATUS_REG
+        lw      $t0, 0($t1)
+        bltz    $t0, loop               # full: wait for a slot
+        nop
+        andi    $t2, $s1, 3
+        sll     $t2, $t2, 12
+        lui     $t3, 0x0020
+        addu    $t2, $t2, $t3
+        li      $t1, AI_DRAM_ADDR_REG
+        sw      $t2, 0($t1)
+        li      $t1, AI_LEN_REG
+        li      $t0, 0x400
+        sw      $t0, 0($t1)
+        addiu   $s1, $s1, 1
+        sw      $s1, %lo(RESULTS + 8)($s0)
+        b       loop
+        nop
+done:
+        li      $t0, 0xA0D10
+        sw      $t0, %lo(RESULTS)($s0)
+        DONE
+
+handler:
+        li      $k0, MI_INTR_REG
+        lw      $k1, 0($k0)
+        andi    $k1, $k1, 0x04          # AI
+        beq     $k1, $zero, 1f
+        nop
+        lui     $k0, %hi(RESULTS)
+        lw      $k1, %lo(RESULTS + 4)($k0)
+        addiu   $k1, $k1, 1
+        sw      $k1, %lo(RESULTS + 4)($k0)
+        li      $k0, AI_STATUS_REG      # acknowledge
+        sw      $zero, 0($k0)
+1:      eret

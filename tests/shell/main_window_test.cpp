@@ -1,0 +1,429 @@
+// The desktop program's window, menus and dialogs, driven with Qt Test on
+// the offscreen platform.
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/commands.h"
+#include "core/lifecycle.h"
+#include "core/memory.h"
+#include "core/rom_image.h"
+#include "core/shell_flags.h"
+#include "cpu/cpu_state.h"
+#include "cpu/events.h"
+#include "shell/main_window.h"
+#include "shell/qt_user_interface.h"
+#include "shell/rom_dialogs.h"
+#include "shell/settings.h"
+#include "video/display.h"
+#include "video/qt/display_modes.h"
+#include "video/qt/picture_widget.h"
+
+namespace {
+
+std::string WorkDir() { return std::filesystem::current_path() / "tmp_main_window"; }
+
+// A big-endian image of `length` bytes whose boot code idles.
+std::string WriteImage(const std::string& name, uint32_t length, uint8_t manufacturer = 'N') {
+  std::vector<uint8_t> image(length, 0);
+  const uint8_t header[] = {0x80, 0x37, 0x12, 0x40, 0, 0, 0, 0x0F, 0x80, 0x00, 0x04, 0x00};
+  std::copy(std::begin(header), std::end(header), image.begin());
+  const char* title = "SHELL TEST IMAGE";
+  std::copy(title, title + 16, image.begin() + 0x20);
+  image[0x3B] = manufacturer;
+  image[0x3C] = 'S';
+  image[0x3D] = 'T';
+  image[0x3E] = 'J';
+  const uint8_t idle[] = {0x10, 0x00, 0xFF, 0xFF, 0, 0, 0, 0};  // b . ; nop
+  std::copy(std::begin(idle), std::end(idle), image.begin() + 0x40);
+  const std::string path = WorkDir() + "/" + name;
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  return path;
+}
+
+QDialog* lastDialog = nullptr;
+QString lastDialogTitle;
+QStringList lastDialogFields;
+
+// Reads a dialog a command opened instead of running it.
+void CaptureDialog(QDialog* dialog) {
+  lastDialog = dialog;
+  lastDialogTitle = dialog->windowTitle();
+  lastDialogFields.clear();
+  for (const char* name : {"Filename:", "ROM Name:", "Cart ID:", "Manufacturer:", "Country:",
+                           "Entry Point:", "CRC 1:", "CRC 2:"}) {
+    if (auto* field = dialog->findChild<QLineEdit*>(name)) lastDialogFields << field->text();
+  }
+  if (auto* version = dialog->findChild<QLabel*>("version")) lastDialogFields << version->text();
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  Shell::MainWindow* window = nullptr;
+  Shell::QtUserInterface* ui = nullptr;
+
+  void Load(const std::string& path) {
+    QVERIFY(Rom::LoadRomImage(path.c_str()));
+    QVERIFY(shell.romLoaded.load());
+  }
+
+ private slots:
+  void initTestCase() {
+    std::filesystem::remove_all(WorkDir());
+    std::filesystem::create_directories(WorkDir());
+    setenv("MORVAN_CONFIG_HOME", (WorkDir() + "/config").c_str(), 1);
+    Settings::LoadSettings();
+    std::string message;
+    QVERIFY2(Machine::InitMachine(&message), message.c_str());
+  }
+
+  void init() {
+    Settings::settings = Settings::DefaultSettings();
+    shell.debuggerOpen.store(false);
+    shell.romLoaded.store(false);
+    shell.emulationRunning.store(false);
+    shell.closing.store(false);
+    window = new Shell::MainWindow;
+    ui = new Shell::QtUserInterface(window);
+    ui->SetShowMessageBoxes(false);
+    SetUserInterface(ui);
+    window->SetDialogRunner(CaptureDialog);
+    window->show();
+    QVERIFY(Video::Host::InitVideo(window, window->Picture()));
+    lastDialog = nullptr;
+    lastDialogFields.clear();
+  }
+
+  void cleanup() {
+    Machine::StopEmulationThread();
+    Video::Host::ShutdownVideo();
+    SetUserInterface(nullptr);
+    delete ui;
+    delete window;
+    shell.debuggerOpen.store(false);
+    Machine::quit.store(false);
+  }
+
+  void cleanupTestCase() { Machine::ShutdownMachine(); }
+
+  void menuTreeStartsAsSpecified() {
+    struct Item {
+      int id;
+      const char* text;
+      bool enabled;
+      bool checked;
+    } items[] = {
+        {Command::Open, "&Open...", true, false},
+        {Command::LoadState, "&Load State...", true, false},
+        {Command::SaveState, "&Save State...", false, false},
+        {Command::ShowRomInfo, "Show ROM &Info...", false, false},
+        {Command::Reset, "&Reset", false, false},
+        {Command::Pause, "&Pause", false, false},
+        {Command::Exit, "E&xit", true, false},
+        {Command::VideoSettings, "&Video Settings...", true, false},
+        {Command::AudioSettings, "&Audio Settings...", true, false},
+        {Command::Controller1, "Controller &1...", true, false},
+        {Command::Controller4, "Controller &4...", true, false},
+        {Command::RegisterFiletypes, "&Register Filetypes...", true, false},
+        {Command::CirroluxControlPanel, "Control Panel...", false, false},
+        {Command::CirroluxOpen, "&Open...", true, false},
+        {Command::CirroluxPlay, "&Play", false, false},
+        {Command::CirroluxPause, "Pa&use", false, false},
+        {Command::CirroluxStop, "&Stop", false, false},
+        {Command::MixN64Only, "&N64 audio only", true, false},
+        {Command::MixCirroluxOnly, "&Cirrolux audio only", true, false},
+        {Command::MixBoth, "&Both N64 audio and Cirrolux", true, true},
+        {Command::EnterDebugger, "Enter &Debugger...", true, false},
+        {Command::CloseDebugger, "&Close Debugger", false, false},
+        {Command::RefreshDebuggerWindows, "Refresh Debugger Windows", true, false},
+        {Command::StopOnUnknownOpcodes, "Stop on Unknown &Opcodes", true, true},
+        {Command::StopOnUnknownMemoryAccesses, "Stop on Unknown &Memory Accesses", true, true},
+        {Command::LogMmio, "&Log MMIO Register Accesses", true, false},
+        {Command::About, "&About...", true, false},
+    };
+    for (const Item& item : items) {
+      QAction* action = window->Item(item.id);
+      QVERIFY2(action != nullptr, QByteArray::number(item.id));
+      QCOMPARE(action->text(), QString(item.text));
+      QCOMPARE(action->isEnabled(), item.enabled);
+      QCOMPARE(action->isChecked(), item.checked);
+    }
+    QStringList menus;
+    for (QAction* menu : window->menuBar()->actions()) menus << menu->text();
+    QCOMPARE(menus, (QStringList{"&File", "&Options", "Cirro&lux", "&Debug", "&Help"}));
+    QCOMPARE(QKeySequence::mnemonic(window->Item(Command::Exit)->text()), QKeySequence("Alt+X"));
+    QCOMPARE(window->windowTitle(), QString("Project Morvane 0.4a.18"));
+    QCOMPARE(window->Picture()->size(), QSize(640, 480));
+  }
+
+  void menuStatesThroughALoad() {
+    const std::string path = WriteImage("states.z64", 5 * 16384 + 100);
+    // Looked at while the loader lets the window handle its events.
+    bool openDuringLoad = true, exitDuringLoad = true, resetDuringLoad = true;
+    QString progressTitle, progressText, percent;
+    QTimer::singleShot(0, [&] {
+      openDuringLoad = window->Item(Command::Open)->isEnabled();
+      exitDuringLoad = window->Item(Command::Exit)->isEnabled();
+      resetDuringLoad = window->Item(Command::Reset)->isEnabled();
+      if (QDialog* progress = ui->ProgressWindow()) {
+        progressTitle = progress->windowTitle();
+        progressText = progress->findChild<QLabel*>("text")->text();
+        percent = progress->findChild<QLabel*>("percent")->text();
+      }
+    });
+    Load(path);
+    QVERIFY(!openDuringLoad);
+    QVERIFY(!exitDuringLoad);
+    QVERIFY(!resetDuringLoad);
+    QCOMPARE(progressTitle, QString("Loading ROM..."));
+    QCOMPARE(progressText, QString("Loading %1...  [0 Mbit]").arg(QString::fromStdString(path)));
+    QCOMPARE(percent, QString("0%"));
+    QVERIFY(ui->ProgressWindow() == nullptr);
+    QVERIFY(ui->WaitWindow() == nullptr);
+
+    for (int id : {Command::SaveState, Command::ShowRomInfo, Command::Reset, Command::Pause,
+                   Command::Open, Command::LoadState, Command::Exit, Command::EnterDebugger,
+                   Command::About}) {
+      QVERIFY2(window->Item(id)->isEnabled(), QByteArray::number(id));
+    }
+    QVERIFY(!window->Item(Command::Pause)->isChecked());
+    QVERIFY(shell.emulationRunning.load());
+    QCOMPARE(window->windowTitle(), QString("[ states.z64 ] - Project Morvane 0.4a.18"));
+
+    // A file that is no image: the message, and the menu usable again.
+    const std::string bad = WorkDir() + "/bad.z64";
+    std::ofstream(bad) << "not an image at all";
+    QVERIFY(!Rom::LoadRomImage(bad.c_str()));
+    QVERIFY(window->Item(Command::Open)->isEnabled());
+    QVERIFY(!window->Item(Command::Reset)->isEnabled());
+    QCOMPARE(QString::fromStdString(ui->Messages().back().text), QString("Not a valid ROM image!"));
+  }
+
+  void pauseTwiceAndResetWithAndWithoutTheDebugger() {
+    Load(WriteImage("pause.z64", 16384));
+    window->OnCommand(Command::Pause);
+    QVERIFY(!shell.emulationRunning.load());
+    QVERIFY(window->Item(Command::Pause)->isChecked());
+    window->OnCommand(Command::Pause);
+    QVERIFY(shell.emulationRunning.load());
+    QVERIFY(!window->Item(Command::Pause)->isChecked());
+
+    // Reset from a pause runs the machine again, without the check mark.
+    window->OnCommand(Command::Pause);
+    shell.startupPictureShown.store(true);
+    window->OnCommand(Command::Reset);
+    QVERIFY(shell.emulationRunning.load());
+    QVERIFY(!window->Item(Command::Pause)->isChecked());
+    QVERIFY(!shell.startupPictureShown.load());
+
+    // With the debugger open Reset leaves the machine parked at the boot
+    // address, and Pause is ignored.
+    shell.debuggerOpen.store(true);
+    window->OnCommand(Command::Reset);
+    QVERIFY(!shell.emulationRunning.load());
+    QCOMPARE(cpu.PC, 0xA4000040u);
+    window->OnCommand(Command::Pause);
+    QVERIFY(!shell.emulationRunning.load());
+    QVERIFY(!window->Item(Command::Pause)->isChecked());
+  }
+
+  void commandsReachTheirActions() {
+    struct Toggle {
+      int id;
+      std::atomic<bool>* flag;
+    } toggles[] = {{Command::StopOnUnknownOpcodes, &shell.stopOnUnknownOpcode},
+                   {Command::StopOnUnknownMemoryAccesses, &shell.stopOnUnknownMemoryAccess},
+                   {Command::LogMmio, &shell.logMmio}};
+    for (const Toggle& t : toggles) {
+      const bool before = t.flag->load();
+      window->Item(t.id)->trigger();  // as a click does
+      QCOMPARE(t.flag->load(), !before);
+      QCOMPARE(window->Item(t.id)->isChecked(), !before);
+      window->OnCommand(t.id);
+      QCOMPARE(t.flag->load(), before);
+      QCOMPARE(window->Item(t.id)->isChecked(), before);
+    }
+
+    window->OnCommand(Command::Controller3);
+    QCOMPARE(shell.controllerBeingConfigured.load(), 2);
+
+    window->OnCommand(Command::About);
+    QCOMPARE(lastDialogTitle, QString("About Project Morvane..."));
+    QCOMPARE(lastDialogFields, QStringList{"0.4a.18"});
+
+    // Show ROM Info needs an image.
+    lastDialogTitle.clear();
+    window->OnCommand(Command::ShowRomInfo);
+    QVERIFY(lastDialogTitle.isEmpty());
+
+    // A command posted from another thread arrives on the window thread;
+    // a message from there is queued, not shown on the calling thread.
+    const bool logging = shell.logMmio.load();
+    std::thread poster([] {
+      UI().PostCommand(Command::LogMmio);
+      UI().ShowMessage("From elsewhere", "Notice", MessageOwner::None);
+    });
+    poster.join();
+    QCOMPARE(shell.logMmio.load(), logging);
+    QTRY_COMPARE(shell.logMmio.load(), !logging);
+    QTRY_COMPARE(ui->Messages().size(), size_t{1});
+    QCOMPARE(QString::fromStdString(ui->Messages()[0].caption), QString("Notice"));
+    window->OnCommand(Command::LogMmio);
+
+    // Exit ends the event loop.
+    QTimer::singleShot(0, [this] { window->OnCommand(Command::Exit); });
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(1); });
+    QCOMPARE(QCoreApplication::exec(), 0);
+  }
+
+  void openUsesTheDialogAndRemembersTheDirectory() {
+    const std::string path = WriteImage("OPENED.N64", 16384);
+    bool filterOk = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      filterOk = dialog->nameFilters().size() == 2 &&
+                 dialog->nameFilters()[0].startsWith("ROM Image *.n64,*.u64,*.v64,*.z64,*.bin") &&
+                 dialog->nameFilters()[1].startsWith("All Files *.*");
+      dialog->selectFile(QString::fromStdString(path));
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    shell.startupPictureShown.store(true);
+    window->OnCommand(Command::Open);
+    QVERIFY(filterOk);
+    QVERIFY(shell.romLoaded.load());
+    QVERIFY(!shell.startupPictureShown.load());
+    QCOMPARE(QString(Settings::settings.lastRomDirectory), QString::fromStdString(WorkDir() + "/"));
+    Settings::SettingsRecord stored;
+    std::ifstream(Settings::SettingsPath(), std::ios::binary)
+        .read(reinterpret_cast<char*>(&stored), sizeof stored);
+    QCOMPARE(QString(stored.lastRomDirectory), QString::fromStdString(WorkDir() + "/"));
+
+    window->OnCommand(Command::ShowRomInfo);
+    QCOMPARE(lastDialogTitle, QString("ROM Info"));
+    QCOMPARE(lastDialogFields, (QStringList{QString::fromStdString(path), "SHELL TEST IMAGE",
+                                            "ST", "N [Nintendo]", "J [Japan]", "80000400h",
+                                            "00000000h", "00000000h"}));
+  }
+
+  void romInfoWithManufacturerZero() {
+    Rom::LoadedImage image{};
+    std::snprintf(image.path, sizeof image.path, "/roms/zero.z64");
+    image.manufacturer = 0;
+    image.country = 'P';
+    QDialog* dialog = Shell::CreateRomInfoDialog(window, image);
+    CaptureDialog(dialog);
+    QCOMPARE(lastDialogFields[3], QString("  [Unknown]"));
+    QCOMPARE(lastDialogFields[4], QString("P [Europe]"));
+    delete dialog;
+  }
+
+  void closingTheWindowAbandonsTheLoad() {
+    const std::string path = WriteImage("closing.z64", 8 * 16384);
+    QTimer::singleShot(0, [this] { window->close(); });
+    QVERIFY(!Rom::LoadRomImage(path.c_str()));
+    QVERIFY(shell.closing.load());
+    QVERIFY(!shell.romLoaded.load());
+    QVERIFY(ui->ProgressWindow() == nullptr);
+  }
+
+  void startupPictureAndDisplayModes() {
+    using namespace Video;
+    Host::LoadStartupPicture();
+    window->Picture()->grab();  // a paint draws the picture into the surface
+    QImage shown = window->Picture()->Latest();
+    QCOMPARE(shown.format(), QImage::Format_Indexed8);
+    QCOMPARE(shown.size(), QSize(640, 480));
+    QCOMPARE(shown.pixelIndex(10, 10), 0);          // left of the picture: cleared
+    QVERIFY(shown.pixelIndex(320, 20) != 0);        // the picture's sky
+    QCOMPARE(shown.color(shown.pixelIndex(320, 20)), shown.colorTable()[shown.pixelIndex(320, 20)]);
+    shell.startupPictureShown.store(false);
+
+    // A 320 x 240 16-bit game picture in a window: a 320 x 240 bitmap in
+    // a 320 x 240 client area, converted 5-5-5.
+    display.modeWidth.store(320);
+    display.modeHeight.store(240);
+    display.depth.store(16);
+    display.origin.store(0x00100000);
+    Memory::RecommitPieces();
+    Memory::PokeHalf(0x00100000, 0xF801);
+    Host::ApplyDisplayMode();
+    QTRY_COMPARE(window->Picture()->size(), QSize(320, 240));
+    QVERIFY(window->menuBar()->isVisible());
+    QVERIFY(Host::IsGdiActive());
+    PresentFrame();
+    shown = window->Picture()->Latest();
+    QCOMPARE(shown.format(), QImage::Format_RGB555);
+    QCOMPARE(shown.size(), QSize(320, 240));
+    QCOMPARE(shown.pixel(0, 0), qRgb(255, 0, 0));
+
+    // "Render 320x240 as 640x480" keeps the bitmap and doubles the window.
+    Settings::SetFlag(Settings::settings.render320As640, true);
+    Host::ApplyDisplayMode();
+    QTRY_COMPARE(window->Picture()->size(), QSize(640, 480));
+    PresentFrame();
+    QCOMPARE(window->Picture()->Latest().size(), QSize(320, 240));
+
+    // Full screen: no menu, a 640 x 480 5-6-5 surface, the frame doubled.
+    Settings::SetFlag(Settings::settings.windowed, false);
+    Host::ApplyDisplayMode();
+    QTRY_VERIFY(window->isFullScreen());
+    QVERIFY(!window->menuBar()->isVisible());
+    QVERIFY(!Host::IsGdiActive());
+    QCOMPARE(Host::ProbePixelFormat(), uint16_t{0x565});
+    QCOMPARE(display.pixelFormat.load(), uint16_t{0x565});
+    PresentFrame();
+    shown = window->Picture()->Latest();
+    QCOMPARE(shown.format(), QImage::Format_RGB16);
+    QCOMPARE(shown.size(), QSize(640, 480));
+    QCOMPARE(shown.pixel(1, 1), qRgb(255, 0, 0));
+    Host::SwitchToFullScreen();  // already there: nothing changes
+    QVERIFY(!Host::IsGdiActive());
+
+    // The debugger always gets the window.
+    shell.debuggerOpen.store(true);
+    Host::ApplyDisplayMode();
+    QTRY_VERIFY(!window->isFullScreen());
+    QVERIFY(Host::IsGdiActive());
+    shell.debuggerOpen.store(false);
+
+    // Alt+Enter's event flips back to the window and back again.
+    Settings::SetFlag(Settings::settings.windowed, true);
+    Host::ApplyDisplayMode();
+    QTRY_VERIFY(window->menuBar()->isVisible());
+    Events::ClearEvents();
+    Events::ScheduleEvent(cpu.Count, ToggleFullScreen);
+    Events::DeliverNextEvent();
+    QVERIFY(!Settings::Flag(Settings::settings.windowed));
+    QTRY_VERIFY(window->isFullScreen());
+    Events::ScheduleEvent(cpu.Count, ToggleFullScreen);
+    Events::DeliverNextEvent();
+    QTRY_VERIFY(!window->isFullScreen());
+    QVERIFY(window->menuBar()->isVisible());
+    QTRY_COMPARE(window->Picture()->size(), QSize(640, 480));
+  }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

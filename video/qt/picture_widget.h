@@ -1,0 +1,47 @@
+// The widget that shows the console picture inside the main window. Frames
+// are finished on the emulation thread and handed over as an immutable
+// image; painting, on the window thread, only takes the latest one.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include <atomic>
+#include <mutex>
+
+namespace Video::Host {
+
+class PictureWidget : public QWidget {
+ public:
+  explicit PictureWidget(QWidget* parent = nullptr);
+
+  // Any thread: makes image the picture shown from now on and, with
+  // requestRepaint, asks the window thread for a repaint.
+  void Publish(QImage image, bool requestRepaint);
+  // The latest published picture.
+  QImage Latest();
+
+  // Full screen keeps 4:3 inside the screen; the window stretches the
+  // picture to the client size + 1 as recorded in the display state.
+  void SetFullScreen(bool fullScreen) { fullScreen_.store(fullScreen); }
+  bool FullScreen() const { return fullScreen_.load(); }
+  // Window thread: inside paintEvent.
+  bool Painting() const { return painting_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  std::mutex mutex_;  // held only to swap the image
+  QImage latest_;
+  std::atomic<bool> updatePending_{false};
+  std::atomic<bool> fullScreen_{false};
+  bool painting_ = false;  // window thread only
+};
+
+// Where the picture goes in a widget of the given size in full screen: the
+// largest 4:3 rectangle, centred.
+QRect FullScreenTarget(const QSize& widgetSize);
+
+}  // namespace Video::Host
