@@ -31,7 +31,7 @@ uint64_t framesWanted = 0;
 void StopRun() {
   Events::PopEvent();
   framesDone.Signal();
-  shell.emulationRunning.store(false);
+  Machine::Pause();
 }
 
 // After the last retrace wanted, the machine runs the rest of that frame and
@@ -113,8 +113,9 @@ int Run(const Options& options) {
         status = kHostFault;
         break;
       }
-      // Nothing but a report clears the running flag in a headless run, and
-      // nothing can resume the machine after one.
+      // Nothing but a report pauses a headless run, and nothing can resume
+      // the machine after one. (The RSP and audio threads clear the running
+      // flag for a moment when they raise an interrupt; that is no pause.)
       if (!shell.emulationRunning.load() && !framesDone.IsSignalled()) {
         status = kReportPaused;
         break;

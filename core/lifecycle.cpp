@@ -18,6 +18,7 @@
 #include "platform/fault_guard.h"
 #include "platform/thread.h"
 #include "platform/user_interface.h"
+#include "rsp/rdp.h"
 #include "rsp/rsp.h"
 #include "video/display.h"
 
@@ -121,6 +122,7 @@ void ResetMachine() {
   ResetRegisterStore();
   cpu.dma = PendingDma{};
   Rsp::Reset();
+  Rdp::Reset();
   Memory::RecommitPieces();
   Hw::AddRegisterRanges();
   // The cartridge's header and boot code run from DMEM, as the console's

@@ -37,7 +37,10 @@ void StopEmulationThread();
 bool EmulationThreadStarted();
 
 // Window-thread controls.
-void Pause();   // clears the running flag; the thread parks after its instruction
+// Clears the running flag; the thread parks after its instruction and stays
+// parked until resumed, even when another thread is holding it still at that
+// moment. Everything that pauses the machine goes through here.
+void Pause();
 void Resume();  // sets the running flag and releases the thread
 // Runs exactly one pass of a parked machine and waits until it parks again.
 void Step();

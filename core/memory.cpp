@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/commands.h"
+#include "core/lifecycle.h"
 #include "core/shell_flags.h"
 #include "cpu/cpu_state.h"
 #include "platform/fault_guard.h"
@@ -59,7 +60,7 @@ const MemoryRange* FindRange(uint32_t physical) {
 // A report pauses the machine after the current instruction and shows its
 // message; an open debugger is told to refresh.
 void ReportAndPause(const char* text) {
-  shell.emulationRunning.store(false);
+  Machine::Pause();
   UI().ShowMessage(text, "", MessageOwner::None);
   if (shell.debuggerOpen.load()) UI().PostCommand(Command::RefreshDebuggerWindows);
 }

@@ -46,7 +46,7 @@ void EnableLoadingItems() {
 }
 
 void MarkNoImage() {
-  shell.emulationRunning.store(false);
+  Machine::Pause();
   shell.romLoaded.store(false);
   UI().CheckMenuItem(Command::Pause, false);
   EnableItems(kImageItems, std::size(kImageItems), false);

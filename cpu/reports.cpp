@@ -4,6 +4,7 @@
 
 #include "core/commands.h"
 #include "core/host_hooks.h"
+#include "core/lifecycle.h"
 #include "core/memory.h"
 #include "core/shell_flags.h"
 #include "cpu/cpu_state.h"
@@ -17,7 +18,7 @@ namespace {
 
 void ShowAndPause(const char* text) {
   UI().ShowMessage(text, "", MessageOwner::None);
-  shell.emulationRunning.store(false);
+  Machine::Pause();
   Rsp::Halt();
   if (shell.debuggerOpen.load()) UI().PostCommand(Command::RefreshDebuggerWindows);
 }

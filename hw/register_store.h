@@ -35,6 +35,10 @@ class SharedRegister {
     value_.fetch_and(bits);
     return *this;
   }
+  // For the RSP's program counter, written once per RSP instruction: no
+  // ordering is needed there, and a full fence per instruction costs.
+  void StoreRelaxed(uint32_t value) { value_.store(value, std::memory_order_relaxed); }
+  uint32_t LoadRelaxed() const { return value_.load(std::memory_order_relaxed); }
 
  private:
   std::atomic<uint32_t> value_{0};

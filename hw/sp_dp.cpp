@@ -1,5 +1,6 @@
 #include "hw/sp_dp.h"
 
+#include "core/lifecycle.h"
 #include "core/memory.h"
 #include "hw/mmio_log.h"
 #include "hw/register_store.h"
@@ -46,14 +47,30 @@ void SetStatus(uint32_t value) {
     bool set;
   };
   static const Command commands[] = {
-      {0x00000001, kHalt, false},   {0x00000002, kHalt, true},    {0x00000004, kBroke, false},
-      {0x00000008, 0x0040, false},  {0x00000010, 0x0040, true},   {0x00000020, 0x0020, false},
-      {0x00000040, 0x0020, true},   {0x00000080, 0x0040, false},  {0x00000100, 0x0040, true},
-      {0x00000200, 0x0080, false},  {0x00000400, 0x0080, true},   {0x00000800, 0x0100, false},
-      {0x00001000, 0x0100, true},   {0x00002000, 0x0200, false},  {0x00004000, 0x0200, true},
-      {0x00008000, 0x0400, false},  {0x00010000, 0x0400, true},   {0x00020000, 0x0800, false},
-      {0x00040000, 0x0800, true},   {0x00080000, 0x1000, false},  {0x00100000, 0x1000, true},
-      {0x00200000, 0x2000, false},  {0x00400000, 0x2000, true},   {0x01000000, 0x4000, true},
+      {0x00000001, kHalt, false},
+      {0x00000002, kHalt, true},
+      {0x00000004, kBroke, false},
+      {0x00000008, kInterruptOnBreak, false},
+      {0x00000010, kInterruptOnBreak, true},
+      {0x00000020, 0x0020, false},
+      {0x00000040, 0x0020, true},
+      {0x00000080, kInterruptOnBreak, false},
+      {0x00000100, kInterruptOnBreak, true},
+      {0x00000200, 0x0080, false},
+      {0x00000400, 0x0080, true},
+      {0x00000800, 0x0100, false},
+      {0x00001000, 0x0100, true},
+      {0x00002000, 0x0200, false},
+      {0x00004000, 0x0200, true},
+      {0x00008000, 0x0400, false},
+      {0x00010000, 0x0400, true},
+      {0x00020000, 0x0800, false},
+      {0x00040000, 0x0800, true},
+      {0x00080000, 0x1000, false},
+      {0x00100000, 0x1000, true},
+      {0x00200000, 0x2000, false},
+      {0x00400000, 0x2000, true},
+      {0x01000000, 0x4000, true},
       {0x00800000, 0x4000, false},
   };
   for (const Command& command : commands) {
@@ -67,8 +84,11 @@ void SetStatus(uint32_t value) {
   }
   // Acknowledging the SP interrupt: the clear-interrupt command also drops
   // the SP line in MI_INTR_REG, so programs that take SP interrupts can
-  // return from them.
-  if (value & 0x00000008) regs.MI_INTR_REG &= ~MiIntr::SP;
+  // return from them. MI_INTR_REG belongs to the emulation thread, so a
+  // write from the RSP's MTC0 waits until that thread holds still.
+  if (value & 0x00000008) {
+    Machine::RunWhileParked([] { regs.MI_INTR_REG &= ~MiIntr::SP; });
+  }
   if (!(regs.SP_STATUS_REG & (kHalt | kBroke))) Rsp::Start();
 }
 

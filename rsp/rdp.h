@@ -14,6 +14,10 @@ void ProcessEndWrite();
 // Machine reset of the colour image and a pending texture rectangle.
 void Reset();
 
+// Number in the name of the dump file the next command goes to; it starts
+// at 0 and advances after each Sync Full.
+int DumpNumber();
+
 // Whether commands are appended to the dump files (on unless switched off).
 extern std::atomic<bool> dumpEnabled;
 

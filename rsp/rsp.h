@@ -9,11 +9,17 @@ namespace Rsp {
 void Create();
 // Shuts its thread down and destroys it (program exit).
 void Destroy();
-// Machine reset: SP and DPC registers, scalar and vector state.
+// Machine reset: SP and DPC registers, scalar and vector state. A thread
+// that a memory fault ended is replaced by a working one.
 void Reset();
 // Starts the RSP at SP_PC_REG unless it is already running.
 void Start();
-// Stops a running RSP and marks it halted and broke.
+// Stops a running RSP and marks it halted and broke. Called on any thread
+// but the RSP's own, it returns once the RSP thread is idle.
 void Halt();
+// Whether the RSP is executing (or asked to).
+bool Running();
+// The RSP thread is gone (a memory fault ended it) until the next reset.
+bool ThreadEnded();
 
 }  // namespace Rsp

@@ -1,0 +1,219 @@
+// The RSP interpreter object: scalar and vector registers, the dispatch
+// tables, and the thread that runs microcode out of IMEM. There is one, made
+// by Rsp::Create(); the rest of the machine reaches it through rsp/rsp.h.
+//
+// DMEM and IMEM are the 8 KB of the flat memory space at 0x04000000, so the
+// CPU and the RSP see the same bytes. Every RSP data address is reduced to
+// 12 bits and added to the DMEM base; every fetch to a word-aligned 12-bit
+// offset added to the IMEM base.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "hw/register_store.h"
+
+class Thread;
+
+class RspProcessor {
+ public:
+  using Operation = void (RspProcessor::*)();
+  using Setter = void (*)(uint32_t value);
+
+  static constexpr uint32_t kDmemBase = 0x04000000;
+  static constexpr uint32_t kImemBase = 0x04001000;
+  static constexpr uint32_t kOffsetMask = 0xFFF;
+  static constexpr uint32_t kFetchMask = 0xFFC;
+
+  // Fills the tables, resets, and starts the idle thread.
+  RspProcessor();
+  // Shutdown().
+  ~RspProcessor();
+  RspProcessor(const RspProcessor&) = delete;
+  RspProcessor& operator=(const RspProcessor&) = delete;
+
+  // SP and DPC registers, scalar and vector state. A thread ended by a
+  // memory fault is replaced by a fresh idle one.
+  void Reset();
+  // Runs from SP_PC_REG unless already running.
+  void Start();
+  // Stops a running RSP and marks it halted and broke; returns once the
+  // thread is idle (when called from another thread).
+  void Halt();
+  // Ends the thread for good (program exit).
+  void Shutdown();
+  bool Running() const;
+
+  // --- state, in the console's terms ---------------------------------------
+
+  std::unique_ptr<Thread> thread;  // null once shut down
+  uint32_t flag[4];                // CFC2/CTC2 control words; flag[0] is the borrow mask
+  uint32_t vr[32][4];              // word k: element 2k in the upper, 2k+1 in the lower half
+  uint16_t scratch[8];             // working vector of VSUB and VSUBC
+  uint16_t acc_hi[8];
+  uint16_t acc_lo[8];
+  uint16_t div_out;
+  uint16_t div_in;
+  uint32_t instruction;  // the word the next iteration executes
+  uint32_t gpr[32];
+  uint32_t pc;  // while the word at A executes, pc is A + 4
+
+  Operation primary_ops[64];
+  Operation special_ops[64];
+  Operation regimm_ops[32];
+  Operation cop0_ops[32];
+  Operation cop2_ops[32];
+  Operation vector_ops[64];
+  Setter cop0_write[16];
+  SharedRegister* cop0_read[16];
+
+  // --- vector register accessors --------------------------------------------
+
+  uint16_t Element(int r, int i) const {
+    return static_cast<uint16_t>(vr[r][i >> 1] >> ((i & 1) ? 0 : 16));
+  }
+  void SetElement(int r, int i, uint32_t value) {
+    const int shift = (i & 1) ? 0 : 16;
+    vr[r][i >> 1] = (vr[r][i >> 1] & ~(0xFFFFu << shift)) | ((value & 0xFFFF) << shift);
+  }
+  uint8_t Byte(int r, int b) const {
+    return static_cast<uint8_t>(vr[r][b >> 2] >> (8 * (3 - (b & 3))));
+  }
+  void SetByte(int r, int b, uint32_t value) {
+    const int shift = 8 * (3 - (b & 3));
+    vr[r][b >> 2] = (vr[r][b >> 2] & ~(0xFFu << shift)) | ((value & 0xFF) << shift);
+  }
+  uint32_t Word(int r, int k) const { return vr[r][k]; }
+  void SetWord(int r, int k, uint32_t value) { vr[r][k] = value; }
+
+  // --- DMEM accessors (big-endian as the console sees it; unaligned
+  // accesses are split into bytes at consecutive physical addresses) ------
+
+  static uint32_t DmemAddress(uint32_t address) { return kDmemBase + (address & kOffsetMask); }
+  static uint32_t LoadByte(uint32_t physical);
+  static uint32_t LoadHalf(uint32_t physical);
+  static uint32_t LoadWord(uint32_t physical);
+  static void StoreByte(uint32_t physical, uint32_t value);
+  static void StoreHalf(uint32_t physical, uint32_t value);
+  static void StoreWord(uint32_t physical, uint32_t value);
+
+  // One iteration of the run loop (fetch pipeline and dispatch); the thread
+  // calls it while running.
+  void Step();
+
+ private:
+  void FillTables();
+  void ThreadBody();
+  void RunLoop();
+
+  // Instruction fields.
+  uint32_t Rs() const { return (instruction >> 21) & 31; }
+  uint32_t Rt() const { return (instruction >> 16) & 31; }
+  uint32_t Rd() const { return (instruction >> 11) & 31; }
+  uint32_t Sa() const { return (instruction >> 6) & 31; }
+  uint32_t Funct() const { return instruction & 63; }
+  int32_t SignedImm() const { return static_cast<int16_t>(instruction & 0xFFFF); }
+  uint32_t Imm() const { return instruction & 0xFFFF; }
+  // base + offset, within DMEM.
+  uint32_t ScalarAddress() const {
+    return DmemAddress(gpr[Rs()] + static_cast<uint32_t>(SignedImm()));
+  }
+  void SetGpr(uint32_t r, uint32_t value) {
+    if (r != 0) gpr[r] = value;
+  }
+  void Branch(bool taken);
+
+  // Dispatch.
+  void Special();
+  void Regimm();
+  void Cop0();
+  void Cop2();
+  void VectorOp();
+  void Unhandled();
+
+  // Scalar unit.
+  void J();
+  void JAL();
+  void BEQ();
+  void BNE();
+  void BLEZ();
+  void BGTZ();
+  void ADDI();
+  void ANDI();
+  void ORI();
+  void XORI();
+  void LUI();
+  void LB();
+  void LH();
+  void LW();
+  void LBU();
+  void LHU();
+  void SB();
+  void SH();
+  void SW();
+  void SLL();
+  void SRL();
+  void SRA();
+  void SLLV();
+  void SRLV();
+  void SRAV();
+  void JR();
+  void BREAK();
+  void ADD();
+  void SUB();
+  void AND();
+  void OR();
+  void XOR();
+  void NOR();
+  void BLTZ();
+  void BGEZ();
+  void BGEZALL();
+  void MFC0();
+  void MTC0();
+
+  // Vector unit: moves, loads and stores.
+  void MFC2();
+  void CFC2();
+  void MTC2();
+  void CTC2();
+  void LWC2();
+  void SWC2();
+  void TransferVector(bool store);
+
+  // Vector unit: computational instructions.
+  template <bool returnsHigh, typename Lane>
+  void MultiplyFamily(Lane lane);
+  template <typename Lane>
+  void LaneWise(Lane lane);
+  void VMULF();
+  void VMUDL();
+  void VMUDM();
+  void VMUDN();
+  void VMUDH();
+  void VMACF();
+  void VMADL();
+  void VMADM();
+  void VMADN();
+  void VMADH();
+  void VADD();
+  void VSUB();
+  void VSUBC();
+  void VAND();
+  void VNAND();
+  void VOR();
+  void VNOR();
+  void VXOR();
+  void VNXOR();
+  void VNOOP();
+  void VRCPL();
+  void VRCPH();
+  void VMOV();
+};
+
+namespace Rsp {
+
+// The one processor (null before Create and after Destroy); for the
+// debugger's register windows and for tests.
+RspProcessor* Processor();
+
+}  // namespace Rsp

@@ -1,0 +1,121 @@
+// A machine with its memory, register ranges and RSP but no emulation
+// thread: tests put microcode into IMEM, run it on the RSP thread and look
+// at the processor afterwards. Encoders build the instruction words.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <thread>
+
+#include "core/host_hooks.h"
+#include "core/memory.h"
+#include "core/shell_flags.h"
+#include "cpu/events.h"
+#include "hw/register_map.h"
+#include "hw/register_store.h"
+#include "hw/sp_dp.h"
+#include "platform/user_interface.h"
+#include "rsp/rdp.h"
+#include "rsp/rsp.h"
+#include "rsp/rsp_processor.h"
+#include "tests/support/test_support.h"
+
+namespace RspAsm {
+
+inline uint32_t I(uint32_t op, uint32_t rs, uint32_t rt, int32_t imm) {
+  return (op << 26) | (rs << 21) | (rt << 16) | (static_cast<uint32_t>(imm) & 0xFFFF);
+}
+inline uint32_t R(uint32_t funct, uint32_t rs, uint32_t rt, uint32_t rd, uint32_t sa = 0) {
+  return (rs << 21) | (rt << 16) | (rd << 11) | (sa << 6) | funct;
+}
+inline uint32_t Addiu(uint32_t rt, uint32_t rs, int32_t imm) { return I(9, rs, rt, imm); }
+inline uint32_t Lui(uint32_t rt, uint32_t imm) { return I(15, 0, rt, static_cast<int32_t>(imm)); }
+inline uint32_t Ori(uint32_t rt, uint32_t rs, uint32_t imm) {
+  return I(13, rs, rt, static_cast<int32_t>(imm));
+}
+inline uint32_t Beq(uint32_t rs, uint32_t rt, int32_t words) { return I(4, rs, rt, words); }
+inline uint32_t Lw(uint32_t rt, uint32_t base, int32_t imm) { return I(35, base, rt, imm); }
+inline uint32_t Sw(uint32_t rt, uint32_t base, int32_t imm) { return I(43, base, rt, imm); }
+inline uint32_t Mfc0(uint32_t rt, uint32_t rd) { return (16u << 26) | (rt << 16) | (rd << 11); }
+inline uint32_t Mtc0(uint32_t rt, uint32_t rd) {
+  return (16u << 26) | (4u << 21) | (rt << 16) | (rd << 11);
+}
+inline uint32_t Cop2Move(uint32_t rs, uint32_t rt, uint32_t rd, uint32_t el = 0) {
+  return (18u << 26) | (rs << 21) | (rt << 16) | (rd << 11) | (el << 7);
+}
+// Vector computational instruction: funct, vd, vs, vt, element selector.
+inline uint32_t V(uint32_t funct, uint32_t vd, uint32_t vs, uint32_t vt, uint32_t e = 0) {
+  return 0x4A000000u | (e << 21) | (vt << 16) | (vs << 11) | (vd << 6) | funct;
+}
+// LWC2/SWC2: kind (0 B .. 4 Q), vt, element, base register, 7-bit offset.
+inline uint32_t VLoad(uint32_t kind, uint32_t vt, uint32_t el, uint32_t base, int32_t offset) {
+  return (50u << 26) | (base << 21) | (vt << 16) | (kind << 11) | (el << 7) |
+         (static_cast<uint32_t>(offset) & 0x7F);
+}
+inline uint32_t VStore(uint32_t kind, uint32_t vt, uint32_t el, uint32_t base, int32_t offset) {
+  return VLoad(kind, vt, el, base, offset) ^ (8u << 26);  // 50 -> 58
+}
+inline constexpr uint32_t kBreak = 0x0000000D;
+inline constexpr uint32_t kNop = 0;
+
+}  // namespace RspAsm
+
+class RspFixture : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kImem = 0x04001000;
+  static constexpr uint32_t kDmem = 0x04000000;
+
+  void SetUp() override {
+    TestSupport::FreshMemory();
+    ResetRegisterStore();
+    Hw::AddRegisterRanges();
+    Rsp::Reset();
+    Rdp::Reset();
+    Events::ClearEvents();
+    ui.Clear();
+    SetUserInterface(&ui);
+    shell.stopOnUnknownOpcode.store(true);
+    shell.debuggerOpen.store(false);
+    hostHooks.isBreakpoint = nullptr;
+    rsp = Rsp::Processor();
+    ASSERT_NE(rsp, nullptr);
+  }
+  void TearDown() override {
+    Rsp::Halt();
+    hostHooks.isBreakpoint = nullptr;
+    shell.stopOnUnknownOpcode.store(true);
+    SetUserInterface(nullptr);
+  }
+
+  // Microcode words at IMEM offset `offset` and on.
+  void Load(std::initializer_list<uint32_t> words, uint32_t offset = 0) {
+    for (uint32_t word : words) {
+      Memory::PokeWord(kImem + (offset & 0xFFC), word);
+      offset += 4;
+    }
+  }
+
+  // Starts the RSP at IMEM offset `offset` the way a CPU store does and
+  // waits until it has stopped by itself (BREAK, a report, a halt).
+  bool Run(uint32_t offset = 0, double seconds = 10) {
+    regs.SP_PC_REG = kImem + offset;
+    SP::setters[4](0x5);  // clear halt and broke: starts it
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    while (Rsp::Running()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    Rsp::Halt();  // returns once the thread is idle
+    return true;
+  }
+
+  std::vector<HeadlessUserInterface::Message> Messages() { return ui.Messages(); }
+
+  HeadlessUserInterface ui{false};
+  RspProcessor* rsp = nullptr;
+};
