@@ -240,13 +240,19 @@ void RunWhileParked(const std::function<void()>& fn) {
   if (parked && shell.emulationRunning.MayRun() && !quit.load()) ReleaseParked();
 }
 
+bool HonourPause() {
+  if (onEmulationThread && !shell.emulationRunning.MayRun()) {
+    if (quit.load()) return false;
+    Park();
+  }
+  return !quit.load();
+}
+
 template <typename Event>
 void WaitHonouringPausesImpl(Event& event) {
   using namespace std::chrono_literals;
   while (!event.WaitFor(1ms)) {
-    if (!onEmulationThread || shell.emulationRunning.MayRun()) continue;
-    Park();
-    if (quit.load()) return;
+    if (!HonourPause()) return;
   }
 }
 

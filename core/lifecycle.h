@@ -63,6 +63,10 @@ void RunWhileParked(const std::function<void()>& fn);
 // wait for it.
 void WaitHonouringPauses(AutoResetEvent& event);
 void WaitHonouringPauses(ManualResetEvent& event);
+// One round of such a wait: on the emulation thread, parks while a pause or
+// park request stands. False when the thread is being stopped and the wait
+// should give up.
+bool HonourPause();
 
 // The emulation thread was ended by a host access fault (until the next
 // reset); the message it showed.

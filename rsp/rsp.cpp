@@ -68,11 +68,9 @@ void WaitFor(Done done) {
   using namespace std::chrono_literals;
   while (!done()) {
     if (rsp_stopped_event.WaitFor(1ms)) continue;
-    if (!Machine::OnEmulationThread() || shell.emulationRunning.load()) continue;
-    // The emulation thread is being stopped; the caller that stops it
+    // When the emulation thread is being stopped, the caller that stops it
     // waits for the RSP once it has ended.
-    if (Machine::quit.load()) return;
-    Machine::Park();
+    if (!Machine::HonourPause()) return;
   }
 }
 
