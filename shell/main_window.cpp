@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenuBar>
 
 #include "core/commands.h"
@@ -71,6 +72,17 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   // A ROM load in progress sees the flag and gives up.
   shell.closing.store(true);
   event->accept();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  // Alt+Enter switches between the window and full screen while a game's
+  // picture is up; full screen has no menu, so this is the way back.
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (event->modifiers() & Qt::AltModifier) && Video::display.depth.load() != 8) {
+    Video::RequestToggleFullScreen();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
 }
 
 void MainWindow::ResetCommand() {

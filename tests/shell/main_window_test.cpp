@@ -422,6 +422,18 @@ class MainWindowTest : public QObject {
     QTRY_VERIFY(!window->isFullScreen());
     QVERIFY(window->menuBar()->isVisible());
     QTRY_COMPARE(window->Picture()->size(), QSize(640, 480));
+
+    // The key itself queues the toggle, but only while a game's picture is up.
+    Events::ClearEvents();
+    const int depth = Video::display.depth.load();
+    Video::display.depth.store(8);
+    QTest::keyClick(window, Qt::Key_Return, Qt::AltModifier);
+    QVERIFY(!Events::IsQueued(ToggleFullScreen));
+    Video::display.depth.store(16);
+    QTest::keyClick(window, Qt::Key_Return, Qt::AltModifier);
+    QVERIFY(Events::IsQueued(ToggleFullScreen));
+    Events::ClearEvents();
+    Video::display.depth.store(depth);
   }
 };
 

@@ -75,6 +75,20 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+namespace {
+
+// Removes the directories a test process made when it ends.
+struct TempDirs {
+  std::vector<std::filesystem::path> made;
+  ~TempDirs() {
+    std::error_code ignored;
+    for (const auto& dir : made) std::filesystem::remove_all(dir, ignored);
+  }
+};
+TempDirs tempDirs;
+
+}  // namespace
+
 std::string TempDir(const std::string& name) {
   // Tests run in parallel processes from one directory: each process gets
   // its own.
@@ -82,6 +96,7 @@ std::string TempDir(const std::string& name) {
       std::filesystem::current_path() / ("tmp_" + name + "_" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  tempDirs.made.push_back(dir);
   return dir.string();
 }
 
