@@ -49,21 +49,22 @@ bool WriteScreenshot(const std::string& path) {
   const int width = Video::display.modeWidth.load();
   const int height = Video::display.modeHeight.load();
   const int depth = Video::display.depth.load();
-  const uint32_t origin = Video::display.origin.load();
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(Qt::black);
-  if (depth == 16 || depth == 32) {
-    for (int y = 0; y < height; ++y) {
-      auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-      for (int x = 0; x < width; ++x) {
-        const uint32_t index = static_cast<uint32_t>(y * width + x);
-        if (depth == 16) {
-          const uint32_t p = Memory::PeekHalf(origin + 2 * index);
-          row[x] = qRgb(Widen5((p >> 11) & 31), Widen5((p >> 6) & 31), Widen5((p >> 1) & 31));
-        } else {
-          const uint32_t p = Memory::PeekWord(origin + 4 * index);
-          row[x] = qRgb((p >> 24) & 0xFF, (p >> 16) & 0xFF, (p >> 8) & 0xFF);
-        }
+  // No picture yet, or a frame buffer outside RDRAM: the picture is black.
+  const uint32_t* words =
+      depth == 16 || depth == 32 ? Video::FrameWords(width, height, depth) : nullptr;
+  for (int y = 0; words != nullptr && y < height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x) {
+      const size_t index = static_cast<size_t>(y) * width + x;
+      if (depth == 16) {
+        // Two pixels a host word, the first in the upper half.
+        const uint32_t p = (words[index / 2] >> (index % 2 == 0 ? 16 : 0)) & 0xFFFF;
+        row[x] = qRgb(Widen5((p >> 11) & 31), Widen5((p >> 6) & 31), Widen5((p >> 1) & 31));
+      } else {
+        const uint32_t p = words[index];
+        row[x] = qRgb((p >> 24) & 0xFF, (p >> 16) & 0xFF, (p >> 8) & 0xFF);
       }
     }
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/commands.h"
 #include "core/host_hooks.h"
 #include "core/memory.h"
 #include "core/shell_flags.h"
@@ -12,6 +13,7 @@
 #include "cpu/events.h"
 #include "cpu/interpreter.h"
 #include "debugger/symbols.h"
+#include "hw/ai.h"
 #include "hw/register_map.h"
 #include "hw/register_store.h"
 #include "platform/events.h"
@@ -28,7 +30,6 @@ std::atomic<bool> quit{false};
 
 namespace {
 
-AutoResetEvent pausedEvent;
 AutoResetEvent resumeEvent;
 Thread emulationThread;
 bool started = false;  // window thread only
@@ -143,6 +144,7 @@ void StartEmulationThread() {
   Video::ResetPicture();
   Events::ClearEvents();
   Events::ScheduleEvent(cpu.Count + Cop0::kRetracePeriod, Cop0::ViInterrupt);
+  AI::ResumeQueue();
   shell.emulationRunning.store(false);
   {
     std::lock_guard<std::mutex> lock(parkMutex);
@@ -151,7 +153,6 @@ void StartEmulationThread() {
   }
   // The old thread's last hand-over must not reach the new one.
   resumeEvent.Reset();
-  pausedEvent.Reset();
   emulationThread.Create(EmulationThreadBody, /*suspended=*/true);
   emulationThread.SetPriority(ThreadPriority::TimeCritical);
   started = true;
@@ -210,7 +211,6 @@ void Park() {
     ++parkGeneration;
   }
   parkChanged.notify_all();
-  pausedEvent.Signal();
   resumeEvent.Wait();
   // Blocks while another thread is still acting on the parked machine.
   std::lock_guard<std::mutex> lock(parkMutex);
@@ -241,7 +241,10 @@ void RunWhileParked(const std::function<void()>& fn) {
 }
 
 bool HonourPause() {
-  if (onEmulationThread && !shell.emulationRunning.MayRun()) {
+  // Other threads just keep waiting: a machine being stopped is no reason
+  // for them to stop waiting for the RSP or the audio.
+  if (!onEmulationThread) return true;
+  if (!shell.emulationRunning.MayRun()) {
     if (quit.load()) return false;
     Park();
   }
@@ -258,6 +261,13 @@ void WaitHonouringPausesImpl(Event& event) {
 
 void WaitHonouringPauses(AutoResetEvent& event) { WaitHonouringPausesImpl(event); }
 void WaitHonouringPauses(ManualResetEvent& event) { WaitHonouringPausesImpl(event); }
+
+void ReportAndPause(const std::string& text, void (*beforePause)()) {
+  UI().ShowMessage(text, "", MessageOwner::None);
+  if (beforePause != nullptr) beforePause();
+  Pause();
+  if (shell.debuggerOpen.load()) UI().PostCommand(Command::RefreshDebuggerWindows);
+}
 
 bool Terminated() { return terminated.load(); }
 

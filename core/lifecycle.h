@@ -3,8 +3,8 @@
 // shutdown.
 //
 // Pause handshake: clearing shell.emulationRunning makes the emulation
-// thread finish its instruction, acknowledge by parking (signalling the
-// paused event) and wait for the resume event. Other machine threads that
+// thread finish its instruction, acknowledge by parking (a state others can
+// wait for) and wait for the resume event. Other machine threads that
 // need the emulation thread parked (to queue an interrupt) use
 // RunWhileParked, which holds it with a park request and lets it go on as
 // it was; the emulation thread itself never waits for its own
@@ -67,6 +67,11 @@ void WaitHonouringPauses(ManualResetEvent& event);
 // park request stands. False when the thread is being stopped and the wait
 // should give up.
 bool HonourPause();
+
+// A report of something the program did that the machine cannot do: the
+// message, beforePause (the CPU's reports stop the RSP there), the machine
+// paused after the current instruction, and an open debugger refreshed.
+void ReportAndPause(const std::string& text, void (*beforePause)() = nullptr);
 
 // The emulation thread was ended by a host access fault (until the next
 // reset); the message it showed.

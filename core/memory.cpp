@@ -46,6 +46,10 @@ constexpr Piece kPieces[] = {
     {0x05000508, 4},         // disk drive probe
 };
 
+// Whether each piece was committed at the last reset; the range table gets
+// no backing for one that was not.
+bool committed[std::size(kPieces)] = {};
+
 thread_local TransferState transfer;
 
 const MemoryRange* FindRange(uint32_t physical) {
@@ -55,14 +59,6 @@ const MemoryRange* FindRange(uint32_t physical) {
     }
   }
   return nullptr;
-}
-
-// A report pauses the machine after the current instruction and shows its
-// message; an open debugger is told to refresh.
-void ReportAndPause(const char* text) {
-  Machine::Pause();
-  UI().ShowMessage(text, "", MessageOwner::None);
-  if (shell.debuggerOpen.load()) UI().PostCommand(Command::RefreshDebuggerWindows);
 }
 
 inline uint32_t DirectRead(uint32_t physical, uint8_t width) {
@@ -115,10 +111,18 @@ bool RecommitPieces() {
   // its neighbour.
   for (const Piece& piece : kPieces) VirtualMemory::Decommit(base + piece.physical, piece.size);
   bool ok = true;
-  for (const Piece& piece : kPieces) {
-    ok = VirtualMemory::Commit(base + piece.physical, piece.size) && ok;
+  for (size_t i = 0; i < std::size(kPieces); ++i) {
+    committed[i] = VirtualMemory::Commit(base + kPieces[i].physical, kPieces[i].size);
+    ok = ok && committed[i];
   }
   return ok;
+}
+
+uint8_t* Backing(uint32_t physical) {
+  for (size_t i = 0; i < std::size(kPieces); ++i) {
+    if (kPieces[i].physical == physical) return committed[i] ? base + physical : nullptr;
+  }
+  return base + physical;
 }
 
 // --- range table ---------------------------------------------------------------
@@ -153,7 +157,7 @@ void ReportUnmappedRead(uint32_t physical) {
   std::snprintf(text, sizeof text,
                 "Attempt to read from unmapped memory!\n\nAddress = %08X\nPC = %08X", physical,
                 cpu.PC);
-  ReportAndPause(text);
+  Machine::ReportAndPause(text);
 }
 
 void ReportUnmappedWrite(uint32_t physical, uint32_t value) {
@@ -162,7 +166,7 @@ void ReportUnmappedWrite(uint32_t physical, uint32_t value) {
   std::snprintf(text, sizeof text,
                 "Attempt to write to unmapped memory!\n\nAddress = %08X\nValue = %08X\nPC = %08X",
                 physical, value, cpu.PC);
-  ReportAndPause(text);
+  Machine::ReportAndPause(text);
 }
 
 // --- checked accesses ---------------------------------------------------------

@@ -43,8 +43,9 @@ void ReleaseFlatSpace();
 // Releases every piece but the ROM space and commits it again, zero-filled,
 // in the console's order (machine reset). False if a commit failed.
 bool RecommitPieces();
-// Host backing of a piece by its physical start, for the range table.
-inline uint8_t* Backing(uint32_t physical) { return base + physical; }
+// Host backing of a piece by its physical start, for the range table; null
+// when the piece could not be committed at the last reset.
+uint8_t* Backing(uint32_t physical);
 
 // --- range table ----------------------------------------------------------
 

@@ -88,6 +88,25 @@ void StoreBlock(uint32_t offset, const uint8_t* block) {
 struct FileCloser {
   void operator()(FILE* f) const { std::fclose(f); }
 };
+using File = std::unique_ptr<FILE, FileCloser>;
+
+// The cartridge space holds 16 MB: a longer file is refused before anything
+// else happens.
+bool TooLarge(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > Memory::kRomSize;
+}
+
+// Opens an image and classifies it by its first bytes, which are read into
+// `first` (at least 4 of them); the message of the refusal otherwise.
+const char* OpenImage(const std::string& path, File* file, uint8_t* first, size_t count,
+                      ByteOrder* order) {
+  file->reset(std::fopen(path.c_str(), "rb"));
+  if (!*file) return "Unable to open ROM!";
+  if (std::fread(first, 1, count, file->get()) < 4) return "Not a valid ROM image!";
+  *order = ClassifyImage(first);
+  return *order == ByteOrder::Invalid ? "Not a valid ROM image!" : nullptr;
+}
 
 }  // namespace
 
@@ -117,10 +136,9 @@ bool LoadRomImage(const char* givenPath) {
     return false;
   }
 
-  // The cartridge space holds 16 MB. A longer file is refused before the
-  // running image is touched, so a wrong choice costs nothing.
-  struct stat info;
-  if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > Memory::kRomSize) {
+  // Refused before the running image is touched, so a wrong choice costs
+  // nothing.
+  if (TooLarge(path)) {
     UI().ShowMessage(kTooLarge, "", MessageOwner::MainWindow);
     return false;
   }
@@ -143,13 +161,13 @@ bool LoadRomImage(const char* givenPath) {
     return false;
   };
 
-  std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return fail("Unable to open ROM!");
+  File file;
   uint8_t magic[4] = {};
-  if (std::fread(magic, 1, 4, file.get()) != 4 || ClassifyImage(magic) == ByteOrder::Invalid) {
-    return fail("Not a valid ROM image!");
+  ByteOrder order;
+  if (const char* refusal = OpenImage(path, &file, magic, sizeof magic, &order)) {
+    return fail(refusal);
   }
-  const bool pairSwapped = ClassifyImage(magic) == ByteOrder::DoctorV64;
+  const bool pairSwapped = order == ByteOrder::DoctorV64;
 
   std::vector<uint8_t> block(kBlockSize);
   uint8_t header[64] = {};
@@ -244,23 +262,18 @@ const char* CountryName(char code) {
 }
 
 bool InspectImage(const std::string& path, LoadedImage* image, std::string* message) {
-  struct stat info;
-  if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > Memory::kRomSize) {
+  if (TooLarge(path)) {
     *message = kTooLarge;
     return false;
   }
-  std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    *message = "Unable to open ROM!";
-    return false;
-  }
+  File file;
   uint8_t header[64] = {};
-  const size_t got = std::fread(header, 1, sizeof header, file.get());
-  if (got < 4 || ClassifyImage(header) == ByteOrder::Invalid) {
-    *message = "Not a valid ROM image!";
+  ByteOrder order;
+  if (const char* refusal = OpenImage(path, &file, header, sizeof header, &order)) {
+    *message = refusal;
     return false;
   }
-  if (ClassifyImage(header) == ByteOrder::DoctorV64) {
+  if (order == ByteOrder::DoctorV64) {
     for (size_t i = 0; i < sizeof header; i += 2) std::swap(header[i], header[i + 1]);
   }
   FillRecord(image, path, header);

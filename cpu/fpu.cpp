@@ -59,7 +59,13 @@ uint32_t ToWord(long double value, bool truncate) {
   return static_cast<uint32_t>(static_cast<int32_t>(rounded));
 }
 
-// The operations S and D share; T is float or double.
+bool UnknownCop1() {
+  CpuReports::UnknownCop1();
+  return false;
+}
+
+// The operations S and D share; T is float or double. The conversion to
+// the other format is each format's own.
 template <typename T, T (*Get)(int), void (*Set)(int, T)>
 bool Execute(uint32_t w) {
   const long double s = Get(Fs(w));
@@ -133,18 +139,8 @@ bool Execute(uint32_t w) {
       CpuReports::UnhandledOpcode();
       return false;
     default:
-      return false;  // the caller decides about the format's own codes
+      return UnknownCop1();
   }
-}
-
-bool UnknownCop1() {
-  CpuReports::UnknownCop1();
-  return false;
-}
-
-// Whether a function code is one Execute handles or reports.
-bool KnownToBoth(uint32_t funct) {
-  return funct <= 15 || funct == 36 || funct == 37 || funct >= 48;
 }
 
 }  // namespace
@@ -155,7 +151,6 @@ bool ExecuteS(uint32_t w) {
     SetD(Fd(w), static_cast<double>(GetS(Fs(w))));
     return true;
   }
-  if (!KnownToBoth(funct)) return UnknownCop1();
   return Execute<float, GetS, SetS>(w);
 }
 
@@ -165,7 +160,6 @@ bool ExecuteD(uint32_t w) {
     SetS(Fd(w), static_cast<float>(GetD(Fs(w))));
     return true;
   }
-  if (!KnownToBoth(funct)) return UnknownCop1();
   return Execute<double, GetD, SetD>(w);
 }
 

@@ -2,30 +2,26 @@
 
 #include <cstdio>
 
-#include "core/commands.h"
 #include "core/host_hooks.h"
 #include "core/lifecycle.h"
 #include "core/memory.h"
 #include "core/shell_flags.h"
 #include "cpu/cpu_state.h"
 #include "cpu/disassembler.h"
-#include "platform/user_interface.h"
 #include "rsp/rsp.h"
 
 namespace CpuReports {
 
 namespace {
 
-void ShowAndPause(const char* text) {
-  UI().ShowMessage(text, "", MessageOwner::None);
-  Machine::Pause();
-  Rsp::Halt();
-  if (shell.debuggerOpen.load()) UI().PostCommand(Command::RefreshDebuggerWindows);
-}
+// The RSP is stopped before the pause: its halt may wait for the RSP
+// thread, and that wait must not take our own pause for a request to park.
+void ShowAndPause(const char* text) { Machine::ReportAndPause(text, Rsp::Halt); }
 
-// "<what> (%08X): %02X %02X %02X %02X" with PC and the instruction's bytes.
-void ReportWithBytes(const char* what) {
-  if (!shell.stopOnUnknownOpcode.load()) return;
+// "<what> (%08X): %02X %02X %02X %02X" with PC and the instruction's bytes;
+// unless `always`, only with "Stop on Unknown Opcodes" on.
+void ReportWithBytes(const char* what, bool always = false) {
+  if (!always && !shell.stopOnUnknownOpcode.load()) return;
   const auto b = Memory::InstructionBytes(cpu.PC);
   char text[128];
   std::snprintf(text, sizeof text, "%s (%08X): %02X %02X %02X %02X", what, cpu.PC, b[0], b[1],
@@ -45,13 +41,7 @@ void ReservedOpcode() {
   ReportWithBytes("Unknown Opcode");
 }
 
-void CoprocessorUnusable() {
-  const auto b = Memory::InstructionBytes(cpu.PC);
-  char text[128];
-  std::snprintf(text, sizeof text, "Coprocessor Unusable Exception (%08X): %02X %02X %02X %02X",
-                cpu.PC, b[0], b[1], b[2], b[3]);
-  ShowAndPause(text);
-}
+void CoprocessorUnusable() { ReportWithBytes("Coprocessor Unusable Exception", true); }
 
 void UnknownCop0() { ReportWithBytes("Unknown COP0 Opcode"); }
 void UnknownCop1() { ReportWithBytes("Unknown COP1 Opcode"); }

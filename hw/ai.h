@@ -38,7 +38,8 @@ void ConsoleBufferCompleted();
 // Playback rate for a DACRATE value: 48681812 / value + 1.
 inline int PlaybackRate(uint32_t dacRate) { return static_cast<int>(48681812u / dacRate + 1); }
 
-// An empty queue with both events signalled (emulation start).
+// Both events signalled, at every emulation start: a completion cut short
+// by a stop must not hold the next run's writes.
 void ResumeQueue();
 
 }  // namespace AI

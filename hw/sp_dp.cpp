@@ -2,6 +2,7 @@
 
 #include "core/lifecycle.h"
 #include "core/memory.h"
+#include "cpu/cop0.h"
 #include "hw/mmio_log.h"
 #include "hw/register_store.h"
 #include "rsp/rdp.h"
@@ -83,11 +84,15 @@ void SetStatus(uint32_t value) {
     if (command.bit == 0x00000002) Rsp::Halt();
   }
   // Acknowledging the SP interrupt: the clear-interrupt command also drops
-  // the SP line in MI_INTR_REG, so programs that take SP interrupts can
-  // return from them. MI_INTR_REG belongs to the emulation thread, so a
-  // write from the RSP's MTC0 waits until that thread holds still.
+  // the SP line in MI_INTR_REG (and a buffered one, as the other lines'
+  // acknowledgements do), so programs that take SP interrupts can return
+  // from them. The line belongs to the emulation thread, so a write from the
+  // RSP's MTC0 waits until that thread holds still.
   if (value & 0x00000008) {
-    Machine::RunWhileParked([] { regs.MI_INTR_REG &= ~MiIntr::SP; });
+    Machine::RunWhileParked([] {
+      regs.MI_INTR_REG &= ~MiIntr::SP;
+      Cop0::buffered.sp = false;
+    });
   }
   if (!(regs.SP_STATUS_REG & (kHalt | kBroke))) Rsp::Start();
 }

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/files.h"
+
 extern char** environ;
 
 namespace FileTypes {
@@ -26,14 +28,6 @@ constexpr const char* kDesktopId = "project-morvane.desktop";
 constexpr const char* kIconName = "project-morvane";
 
 std::string MimeType(const std::string& className) { return "application/x-" + className; }
-
-bool MakeDirectories(const std::string& path) {
-  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    const std::string part = path.substr(0, slash);
-    if (!part.empty() && mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) return true;
-  }
-}
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -186,7 +180,7 @@ void RegisterFileType(const std::string& extension, const std::string& className
                       const std::string& description) {
   const std::string mimeDir = DataHome() + "/mime";
   const std::string applications = DataHome() + "/applications";
-  if (!MakeDirectories(mimeDir + "/packages") || !MakeDirectories(applications)) return;
+  if (!Files::MakeDirectories(mimeDir + "/packages") || !Files::MakeDirectories(applications)) return;
   const std::string package =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"

@@ -136,7 +136,10 @@ void QtUserInterface::CloseProgressWindow() {
 }
 
 void QtUserInterface::ProcessOneEvent() {
-  if (QThread::currentThread() == thread()) QCoreApplication::processEvents();
+  // Only what is pending now, with no waiting, so a long load stays short.
+  if (QThread::currentThread() == thread()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 0);
+  }
 }
 
 bool QtUserInterface::ChooseRomFile(std::string* path) {

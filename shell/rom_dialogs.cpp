@@ -1,5 +1,7 @@
 #include "shell/rom_dialogs.h"
 
+#include <cstring>
+
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -25,7 +27,10 @@ bool ChooseRomFile(QWidget* parent, std::string* path) {
   });
   dialog.setOption(QFileDialog::HideNameFilterDetails, true);
   if (Settings::settings.lastRomDirectory[0] != '\0') {
-    dialog.setDirectory(QString::fromLocal8Bit(Settings::settings.lastRomDirectory));
+    // A damaged settings file may leave the field without its terminator.
+    const char* directory = Settings::settings.lastRomDirectory;
+    dialog.setDirectory(QString::fromLocal8Bit(
+        directory, static_cast<qsizetype>(strnlen(directory, sizeof Settings::settings.lastRomDirectory))));
   }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   *path = dialog.selectedFiles().first().toLocal8Bit().toStdString();

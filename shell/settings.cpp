@@ -1,5 +1,7 @@
 #include "shell/settings.h"
 
+#include "platform/files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,14 +38,6 @@ void CopyIn(const uint8_t* in, size_t count) {
 }
 
 // mkdir -p
-bool MakeDirectories(const std::string& path) {
-  for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
-    const std::string part = path.substr(0, slash);
-    if (!part.empty() && mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) return true;
-  }
-}
-
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
   while (size > 0) {
     const ssize_t written = write(fd, data, size);
@@ -127,7 +121,7 @@ bool SaveSettings() {
   uint8_t bytes[kSize];
   CopyOut(bytes);
   const std::string dir = SettingsDirectory();
-  if (!MakeDirectories(dir)) return false;
+  if (!Files::MakeDirectories(dir)) return false;
   const std::string path = SettingsPath();
   std::string temporary = path + ".XXXXXX";
   const int fd = mkstemp(temporary.data());

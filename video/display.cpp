@@ -59,15 +59,6 @@ void Convert(Conversion how, const uint32_t* source, uint8_t* dest, int width, i
   }
 }
 
-// The frame must lie inside RDRAM; an origin pointing elsewhere shows
-// black instead of reading memory the console does not have.
-const uint32_t* FrameWords(int width, int height, int depth) {
-  const uint32_t start = display.origin.load() & Memory::kPhysicalMask & ~3u;
-  const uint64_t bytes = static_cast<uint64_t>(width) * height * (depth / 8);
-  if (Memory::base == nullptr || start + bytes > Memory::kRdramSize) return nullptr;
-  return reinterpret_cast<const uint32_t*>(Memory::base + start);
-}
-
 void StampFps(uint8_t* pixels) {
   // 0 stands for "no frame yet", so the first millisecond counts as 1.
   const uint32_t now = std::max<uint32_t>(1, Clock::Milliseconds());
@@ -81,7 +72,14 @@ void StampFps(uint8_t* pixels) {
 
 }  // namespace
 
-uint8_t* FrameSource() { return Memory::HostAddress(display.origin.load()); }
+// The frame must lie inside RDRAM; an origin pointing elsewhere shows
+// black instead of reading memory the console does not have.
+const uint32_t* FrameWords(int width, int height, int depth) {
+  const uint32_t start = display.origin.load() & Memory::kPhysicalMask & ~3u;
+  const uint64_t bytes = static_cast<uint64_t>(width) * height * (depth / 8);
+  if (Memory::base == nullptr || start + bytes > Memory::kRdramSize) return nullptr;
+  return reinterpret_cast<const uint32_t*>(Memory::base + start);
+}
 
 void ApplyDisplayMode() {
   if (displayHooks.applyDisplayMode) displayHooks.applyDisplayMode();

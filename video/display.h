@@ -25,8 +25,10 @@ struct DisplayState {
 
 extern DisplayState display;
 
-// Host address of the frame buffer.
-uint8_t* FrameSource();
+// The frame buffer as host words (two 16-bit pixels each, the first in the
+// upper half, or one 32-bit pixel), or null when a frame of this size at
+// the VI origin would not lie inside RDRAM.
+const uint32_t* FrameWords(int width, int height, int depth);
 
 // Called by the VI register writes on the emulation thread.
 void SetFramePixelSize(int bits);

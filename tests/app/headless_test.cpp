@@ -75,6 +75,20 @@ TEST(Headless, ScreenshotShowsTheFrameBufferTheVideoRegistersPointAt) {
   }
 }
 
+TEST(Headless, FrameBufferOutsideRdramGivesABlackPicture) {
+  const std::string path = TestSupport::TempDir("headless_far") + "/far.png";
+  Headless::Options options;
+  options.rom = TestRom("far_picture");
+  options.frames = 2;
+  options.screenshot = path;
+  ASSERT_EQ(Headless::Run(options), Headless::kComplete);
+  const QImage image(QString::fromStdString(path));
+  ASSERT_EQ(image.size(), QSize(640, 480));
+  for (int y = 0; y < 480; y += 37) {
+    for (int x = 0; x < 640; x += 41) ASSERT_EQ(image.pixel(x, y) & 0xFFFFFF, 0u);
+  }
+}
+
 TEST(Headless, StatsLineIsLast) {
   const std::string out = TestSupport::TempDir("headless_stats") + "/stdout.txt";
   FILE* file = std::fopen(out.c_str(), "w");

@@ -110,7 +110,10 @@ TEST_F(HwTest, ViRegistersSetThePicture) {
   Write(0xA4400008, 512);
   EXPECT_EQ(Video::display.modeWidth.load(), 320) << "other widths leave the size";
   Write(0xA4400004, 0xA0200000);
-  EXPECT_EQ(Video::FrameSource(), Memory::base + 0x00200000);
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(Video::FrameWords(320, 240, 32)),
+            Memory::base + 0x00200000);
+  Write(0xA4400004, 0xA03F0000);
+  EXPECT_EQ(Video::FrameWords(320, 240, 32), nullptr) << "a frame past the end of RDRAM";
 }
 
 // --- AI ---------------------------------------------------------------------------

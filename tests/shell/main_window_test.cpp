@@ -14,6 +14,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -37,7 +39,10 @@
 
 namespace {
 
-std::string WorkDir() { return std::filesystem::current_path() / "tmp_main_window"; }
+std::string WorkDir() {
+  // One directory per test process: ctest runs tests side by side.
+  return std::filesystem::current_path() / ("tmp_main_window_" + std::to_string(getpid()));
+}
 
 // A big-endian image of `length` bytes whose boot code idles.
 std::string WriteImage(const std::string& name, uint32_t length, uint8_t manufacturer = 'N') {
@@ -125,7 +130,10 @@ class MainWindowTest : public QObject {
     Machine::quit.store(false);
   }
 
-  void cleanupTestCase() { Machine::ShutdownMachine(); }
+  void cleanupTestCase() {
+    Machine::ShutdownMachine();
+    std::filesystem::remove_all(WorkDir());
+  }
 
   void menuTreeStartsAsSpecified() {
     struct Item {

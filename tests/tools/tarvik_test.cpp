@@ -1,6 +1,7 @@
 // tarvik as a user runs it: listings of small files the tests write, the
 // usage and can't-open texts, and the exit statuses.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -49,9 +50,11 @@ Result Tarvik(std::initializer_list<std::string> args) {
 class TarvikTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::current_path() / "tmp_tarvik";
+    // One directory per test process: ctest runs tests side by side.
+    dir_ = fs::current_path() / ("tmp_tarvik_" + std::to_string(getpid()));
     fs::create_directories(dir_);
   }
+  void TearDown() override { fs::remove_all(dir_); }
   std::string Write(const std::string& name, const std::vector<unsigned char>& bytes) {
     const fs::path path = dir_ / name;
     std::ofstream(path, std::ios::binary)
