@@ -5,10 +5,7 @@
 #   RESULTS+8   buffers handed to the interface
         .include "boot/testlib.inc"
 
-        .section .vectors, "ax"
-        la      $k0, handler
-        jr      $k0
-        nop
+        EXCEPTION_VECTOR handler
 
         .text
         .globl  _start
@@ -59,10 +56,7 @@ handler:
         andi    $k1, $k1, 0x04          # AI
         beq     $k1, $zero, 1f
         nop
-        lui     $k0, %hi(RESULTS)
-        lw      $k1, %lo(RESULTS + 4)($k0)
-        addiu   $k1, $k1, 1
-        sw      $k1, %lo(RESULTS + 4)($k0)
+        COUNT   4
         li      $k0, AI_STATUS_REG      # acknowledge
         sw      $zero, 0($k0)
 1:      eret

@@ -8,10 +8,7 @@
 #   RESULTS+16  buttons and stick of controller 1
         .include "boot/testlib.inc"
 
-        .section .vectors, "ax"
-        la      $k0, handler
-        jr      $k0
-        nop
+        EXCEPTION_VECTOR handler
 
         .text
         .globl  _start
@@ -85,18 +82,12 @@ handler:
         andi    $k0, $k1, 0x10          # PI
         beq     $k0, $zero, 3f
         nop
-        lui     $k0, %hi(RESULTS)
-        lw      $k1, %lo(RESULTS + 8)($k0)
-        addiu   $k1, $k1, 1
-        sw      $k1, %lo(RESULTS + 8)($k0)
+        COUNT   8
         li      $k0, PI_STATUS_REG      # acknowledge
         li      $k1, 2
         sw      $k1, 0($k0)
         eret
-3:      lui     $k0, %hi(RESULTS)
-        lw      $k1, %lo(RESULTS + 12)($k0)
-        addiu   $k1, $k1, 1
-        sw      $k1, %lo(RESULTS + 12)($k0)
+3:      COUNT   12
         li      $k0, VI_CURRENT_REG     # acknowledge
         sw      $zero, 0($k0)
         eret

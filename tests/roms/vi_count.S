@@ -2,10 +2,7 @@
 # in the MI and the CPU, and every retrace bumps the count at RESULTS.
         .include "boot/testlib.inc"
 
-        .section .vectors, "ax"
-        la      $k0, handler
-        jr      $k0
-        nop
+        EXCEPTION_VECTOR handler
 
         .text
         .globl  _start
@@ -18,10 +15,7 @@ _start:
         DONE
 
 handler:
-        lui     $k0, %hi(RESULTS)
-        lw      $k1, %lo(RESULTS)($k0)
-        addiu   $k1, $k1, 1
-        sw      $k1, %lo(RESULTS)($k0)
+        COUNT   0
         li      $k0, VI_CURRENT_REG     # acknowledge the retrace
         sw      $zero, 0($k0)
         eret
