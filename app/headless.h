@@ -27,6 +27,9 @@ enum ExitStatus : int {
   kLoadFailed = 2,
   kHostFault = 3,
   kReportPaused = 4,
+  // SIGTERM, SIGINT or SIGHUP ended the run: 128 + the signal, as shells
+  // report it; the machine was stopped first and no output was written.
+  kSignalled = 128,
 };
 
 // Loads the ROM as the File menu does and runs it; messages go to stderr,

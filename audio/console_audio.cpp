@@ -1,19 +1,9 @@
 #include "audio/console_audio.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 
-#include "hw/ai.h"
-
 namespace {
-
-HeadlessAudioSink& DefaultSink() {
-  static HeadlessAudioSink sink;
-  return sink;
-}
-
-std::atomic<ConsoleAudioSink*> current{nullptr};
 
 void PutLittle(FILE* file, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) std::fputc(static_cast<int>((value >> (8 * i)) & 0xFF), file);
@@ -21,16 +11,12 @@ void PutLittle(FILE* file, uint32_t value, int bytes) {
 
 }  // namespace
 
-ConsoleAudioSink& ConsoleAudio() {
-  ConsoleAudioSink* sink = current.load(std::memory_order_acquire);
-  return sink != nullptr ? *sink : DefaultSink();
-}
-
-void SetConsoleAudioSink(ConsoleAudioSink* sink) { current.store(sink, std::memory_order_release); }
-
 struct HeadlessAudioSink::File {
   FILE* handle;
 };
+
+HeadlessAudioSink::HeadlessAudioSink(std::function<void()> bufferPlayed)
+    : bufferPlayed_(std::move(bufferPlayed)) {}
 
 HeadlessAudioSink::~HeadlessAudioSink() { FinishRecording(); }
 
@@ -93,7 +79,7 @@ void HeadlessAudioSink::PlayConsoleBuffer(const uint8_t* samples, uint32_t lengt
       }
     }
   }
-  AI::ConsoleBufferCompleted();
+  if (bufferPlayed_) bufferPlayed_();
 }
 
 void HeadlessAudioSink::SetConsoleAudioRate(int hz) { rate_ = hz; }

@@ -1,32 +1,17 @@
-// Where the console's audio buffers go. The AI registers hand each buffer
-// to the sink in use; the sink calls AI::ConsoleBufferCompleted() when the
-// buffer has been played (the sound engine from its mixing thread, the
-// headless sink at once).
+// The console audio sink of runs without a sound card: every buffer counts
+// as played at once, and what it was given can be recorded to a WAV file
+// (16-bit stereo PCM at the rate in effect for the first buffer).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
-class ConsoleAudioSink {
- public:
-  virtual ~ConsoleAudioSink() = default;
-  // A buffer of 16-bit stereo samples (or 8-bit, by the sample bits) in
-  // RDRAM, words in host order as the flat memory keeps them.
-  virtual void PlayConsoleBuffer(const uint8_t* samples, uint32_t lengthInBytes) = 0;
-  virtual void SetConsoleAudioRate(int hz) = 0;
-  virtual void SetConsoleSampleBits(int bits) = 0;
-  // Output could not be opened: buffers complete without being played.
-  virtual bool Failed() { return false; }
-};
+#include "core/host.h"
 
-ConsoleAudioSink& ConsoleAudio();
-void SetConsoleAudioSink(ConsoleAudioSink* sink);
-
-// Completes every buffer at once, as if it had played, and optionally
-// writes what it was given to a WAV file (16-bit stereo PCM at the rate in
-// effect for the first buffer).
 class HeadlessAudioSink : public ConsoleAudioSink {
  public:
-  HeadlessAudioSink() = default;
+  // bufferPlayed is called once per buffer, inside PlayConsoleBuffer.
+  explicit HeadlessAudioSink(std::function<void()> bufferPlayed);
   ~HeadlessAudioSink() override;
 
   // Starts recording into path; false when the file cannot be created.
@@ -34,7 +19,7 @@ class HeadlessAudioSink : public ConsoleAudioSink {
   // Writes the WAV header for what was recorded and closes the file.
   void FinishRecording();
 
-  void PlayConsoleBuffer(const uint8_t* samples, uint32_t lengthInBytes) override;
+  void PlayConsoleBuffer(const uint8_t* samples, uint32_t length) override;
   void SetConsoleAudioRate(int hz) override;
   void SetConsoleSampleBits(int bits) override;
 
@@ -45,6 +30,7 @@ class HeadlessAudioSink : public ConsoleAudioSink {
 
  private:
   struct File;
+  std::function<void()> bufferPlayed_;
   File* file_ = nullptr;
   int rate_ = 0;
   int bits_ = 16;

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "app/headless.h"
-#include "cpu/cpu_state.h"
+#include "core/scheduler.h"
 
 namespace {
 
 uint64_t instructions = 0;
-void Collect() { instructions = cpu.Count; }
+void Collect() { instructions = Events::count; }
 
 void BM_Interpreter(benchmark::State& state) {
   uint64_t total = 0;

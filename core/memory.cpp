@@ -2,13 +2,12 @@
 
 #include <atomic>
 #include <cstdio>
+#include <vector>
 
-#include "core/commands.h"
-#include "core/lifecycle.h"
-#include "core/shell_flags.h"
-#include "cpu/cpu_state.h"
+#include "core/flags.h"
+#include "core/host.h"
+#include "core/run_control.h"
 #include "platform/fault_guard.h"
-#include "platform/user_interface.h"
 #include "platform/virtual_memory.h"
 
 namespace Memory {
@@ -18,37 +17,11 @@ MemoryRange memoryMap[kRangeSlots];
 
 namespace {
 
-// The console's memory pieces besides the ROM space, in the order they are
-// committed at reset.
-struct Piece {
-  uint32_t physical;
-  uint32_t size;
-};
-constexpr Piece kPieces[] = {
-    {0x00000000, 0x400000},  // RDRAM
-    {0x04000000, 0x1000},    // SP DMEM
-    {0x04001000, 0x1000},    // SP IMEM
-    {0x03F00000, 0x28},      // RDRAM registers
-    {0x03F00028, 0xFFFD8},   // rest of the RDRAM register space
-    {0x04040000, 0x20},      // SP registers
-    {0x04080000, 4},         // SP PC
-    {0x04080004, 4},         // SP IBIST
-    {0x04100000, 0x20},      // DP command registers
-    {0x04200000, 0x10},      // DP span registers
-    {0x04300000, 0x10},      // MI
-    {0x04400000, 0x38},      // VI
-    {0x04500000, 0x18},      // AI
-    {0x04600000, 0x34},      // PI
-    {0x04700000, 0x20},      // RI
-    {0x04800000, 0x1C},      // SI
-    {0x1FC00000, 0x7C0},     // PIF ROM
-    {0x1FC007C0, 0x40},      // PIF RAM
-    {0x05000508, 4},         // disk drive probe
-};
-
-// Whether each piece was committed at the last reset; the range table gets
-// no backing for one that was not.
-bool committed[std::size(kPieces)] = {};
+// The installed map, and whether each of its pieces was committed at the
+// last reset.
+const MapEntry* mapEntries = nullptr;
+std::size_t mapCount = 0;
+std::vector<bool> committed;
 
 thread_local TransferState transfer;
 
@@ -105,24 +78,27 @@ void ReleaseFlatSpace() {
   base = nullptr;
 }
 
+void InstallMemoryMap(const MapEntry* entries, std::size_t count) {
+  mapEntries = entries;
+  mapCount = count;
+  committed.assign(count, false);
+}
+
 bool RecommitPieces() {
   // Everything is released before anything is committed again: some pieces
   // share a host page, and committing one must not be undone by releasing
   // its neighbour.
-  for (const Piece& piece : kPieces) VirtualMemory::Decommit(base + piece.physical, piece.size);
+  for (std::size_t i = 0; i < mapCount; ++i) {
+    const MapEntry& piece = mapEntries[i];
+    VirtualMemory::Decommit(base + piece.first, piece.last - piece.first + 1);
+  }
   bool ok = true;
-  for (size_t i = 0; i < std::size(kPieces); ++i) {
-    committed[i] = VirtualMemory::Commit(base + kPieces[i].physical, kPieces[i].size);
+  for (std::size_t i = 0; i < mapCount; ++i) {
+    const MapEntry& piece = mapEntries[i];
+    committed[i] = VirtualMemory::Commit(base + piece.first, piece.last - piece.first + 1);
     ok = ok && committed[i];
   }
   return ok;
-}
-
-uint8_t* Backing(uint32_t physical) {
-  for (size_t i = 0; i < std::size(kPieces); ++i) {
-    if (kPieces[i].physical == physical) return committed[i] ? base + physical : nullptr;
-  }
-  return base + physical;
 }
 
 // --- range table ---------------------------------------------------------------
@@ -149,23 +125,32 @@ void AddMemoryRange(uint8_t* backing, uint32_t first, uint32_t last, RegisterHan
                    MessageOwner::MainWindow);
 }
 
+void AddRegisterRanges() {
+  for (std::size_t i = 0; i < mapCount; ++i) {
+    const MapEntry& piece = mapEntries[i];
+    if (IsDirect(piece.first)) continue;
+    AddMemoryRange(committed[i] ? base + piece.first : nullptr, piece.first, piece.last,
+                   piece.onRead, piece.onWrite, /*zeroFill=*/true);
+  }
+}
+
 // --- reports ---------------------------------------------------------------------
 
 void ReportUnmappedRead(uint32_t physical) {
-  if (!shell.stopOnUnknownMemoryAccess.load()) return;
+  if (!debug.stopOnUnknownMemoryAccess.load()) return;
   char text[128];
   std::snprintf(text, sizeof text,
                 "Attempt to read from unmapped memory!\n\nAddress = %08X\nPC = %08X", physical,
-                cpu.PC);
+                Machine::ProgramCounter());
   Machine::ReportAndPause(text);
 }
 
 void ReportUnmappedWrite(uint32_t physical, uint32_t value) {
-  if (!shell.stopOnUnknownMemoryAccess.load()) return;
+  if (!debug.stopOnUnknownMemoryAccess.load()) return;
   char text[160];
   std::snprintf(text, sizeof text,
                 "Attempt to write to unmapped memory!\n\nAddress = %08X\nValue = %08X\nPC = %08X",
-                physical, value, cpu.PC);
+                physical, value, Machine::ProgramCounter());
   Machine::ReportAndPause(text);
 }
 
@@ -177,7 +162,9 @@ uint32_t ReadRegisterWindow(uint32_t physical, uint8_t width) {
     ReportUnmappedRead(physical);
     return 0;
   }
-  range->onRead(RegisterAccess{physical - range->first, width, 0});
+  if (range->onRead != nullptr) {
+    range->onRead(RegisterAccess{physical - range->first, width, 0, range->backing});
+  }
   return DirectRead(physical, width);
 }
 
@@ -187,7 +174,9 @@ uint64_t ReadRegisterWindowDouble(uint32_t physical) {
     ReportUnmappedRead(physical);
     return 0;
   }
-  range->onRead(RegisterAccess{physical - range->first, 8, 0});
+  if (range->onRead != nullptr) {
+    range->onRead(RegisterAccess{physical - range->first, 8, 0, range->backing});
+  }
   return PeekDouble(physical);
 }
 
@@ -200,7 +189,9 @@ void WriteRegisterWindow(uint32_t physical, uint8_t width, uint32_t value) {
   // The backing store takes the value first, so the handler sees it there
   // and may change it again (to keep read-only bits, say).
   DirectWrite(physical, width, value);
-  range->onWrite(RegisterAccess{physical - range->first, width, value});
+  if (range->onWrite != nullptr) {
+    range->onWrite(RegisterAccess{physical - range->first, width, value, range->backing});
+  }
 }
 
 void WriteRegisterWindowDouble(uint32_t physical, uint64_t value) {
@@ -211,7 +202,9 @@ void WriteRegisterWindowDouble(uint32_t physical, uint64_t value) {
     return;
   }
   PokeDouble(physical, value);
-  range->onWrite(RegisterAccess{physical - range->first, 8, upper});
+  if (range->onWrite != nullptr) {
+    range->onWrite(RegisterAccess{physical - range->first, 8, upper, range->backing});
+  }
 }
 
 uint32_t ReadByte(uint32_t address) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -34,30 +35,46 @@ inline constexpr uint32_t kRegisterWindowEnd = 0x0480001B;
 // Host address of physical address 0; null until ReserveFlatSpace().
 extern uint8_t* base;
 
-// --- flat_space: reservation and the committed pieces -------------------
-
-bool ReserveFlatSpace();
-bool CommitRomSpace();
-// Undoes both (shutdown).
-void ReleaseFlatSpace();
-// Releases every piece but the ROM space and commits it again, zero-filled,
-// in the console's order (machine reset). False if a commit failed.
-bool RecommitPieces();
-// Host backing of a piece by its physical start, for the range table; null
-// when the piece could not be committed at the last reset.
-uint8_t* Backing(uint32_t physical);
-
-// --- range table ----------------------------------------------------------
+// --- the memory map ----------------------------------------------------------
 
 // What a register handler sees of the access that reached it.
 struct RegisterAccess {
   uint32_t offset;  // physical address minus the range's first address
   uint8_t width;    // 1, 2, 4 or 8 bytes
   uint32_t value;   // for writes: the value written (a doubleword's upper word)
+  uint8_t* block;   // host address of the range's first byte (its backing)
 };
 
 using RegisterHandler = void (*)(const RegisterAccess&);
 
+// One piece of the console's memory: what lives at [first, last]. Pieces
+// inside the register window with handlers are register blocks; pieces
+// without handlers are plain memory (RDRAM, DMEM, IMEM, PIF).
+struct MapEntry {
+  uint32_t first;  // physical, inclusive
+  uint32_t last;   // physical, inclusive
+  RegisterHandler onRead;
+  RegisterHandler onWrite;
+};
+
+// The machine's memory map, installed once by the composition root; every
+// piece of it is committed anew at each reset. The table is used in place.
+void InstallMemoryMap(const MapEntry* entries, std::size_t count);
+
+// --- flat space: reservation and the committed pieces -----------------------
+
+bool ReserveFlatSpace();
+bool CommitRomSpace();
+// Undoes both (shutdown).
+void ReleaseFlatSpace();
+// Releases every piece of the map and commits it again, zero-filled, in the
+// map's order (machine reset). False if a commit failed.
+bool RecommitPieces();
+
+// --- range table ----------------------------------------------------------
+
+// The pieces of the map inside the register window, as the checked accesses
+// find them.
 struct MemoryRange {
   uint8_t* backing;  // host address of `first`; null marks the slot unused
   uint32_t first;    // physical, inclusive
@@ -72,9 +89,14 @@ extern MemoryRange memoryMap[kRangeSlots];
 void ClearMemoryMap();
 // Appends to the first unused slot, clearing last - first + 1 bytes of the
 // backing first when zeroFill is set. Reports and adds nothing when the
-// backing is null or every slot is taken.
+// backing is null or every slot is taken. Null handlers make the range
+// plain memory.
 void AddMemoryRange(uint8_t* backing, uint32_t first, uint32_t last, RegisterHandler onRead,
                     RegisterHandler onWrite, bool zeroFill);
+// Adds every piece of the installed map that lies in the register window,
+// zero-filled, in the map's order; a piece whose commit failed at the last
+// reset gets no backing (and so its report).
+void AddRegisterRanges();
 
 // --- checked accesses (the CPU's loads and stores) ------------------------
 

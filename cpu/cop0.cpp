@@ -1,20 +1,13 @@
 #include "cpu/cop0.h"
 
 #include <cstdio>
-#include <cstring>
 
+#include "core/interrupts.h"
+#include "core/mmio_log.h"
+#include "core/scheduler.h"
 #include "cpu/cpu_state.h"
-#include "cpu/events.h"
-#include "hw/mmio_log.h"
-#include "hw/register_store.h"
-#include "video/display.h"
 
 namespace Cop0 {
-
-BufferedLines buffered;
-uint64_t lastRetraceCount = 0;
-std::atomic<uint64_t> retraceCount{0};
-void (*retraceObserver)(uint64_t retraces) = nullptr;
 
 namespace {
 
@@ -22,53 +15,7 @@ uint32_t& Reg(int number) { return cpu.COP0[number]; }
 
 void Log(const char* text, uint32_t value = 0) { Mmio::LogMmioAccess(Mmio::Write, text, value); }
 
-struct Line {
-  uint32_t miBit;
-  bool BufferedLines::*flag;
-  const char* raised;
-  const char* buffering;
-  const char* performing;
-};
-
-constexpr Line kSp = {MiIntr::SP, &BufferedLines::sp, "*** Signal Processor Interrupt",
-                      "@@@ Buffering Signal Processor interrupt @@@",
-                      "@@@ Performing previously buffered Signal Processor interrupt @@@"};
-constexpr Line kSi = {MiIntr::SI, &BufferedLines::si, "*** Serial Interface Interrupt",
-                      "@@@ Buffering serial interrupt @@@",
-                      "@@@ Performing previously buffered serial interrupt @@@"};
-constexpr Line kAi = {MiIntr::AI, &BufferedLines::ai, "*** Audio Interface Interrupt",
-                      "@@@ Buffering audio interrupt @@@",
-                      "@@@ Performing previously buffered audio interrupt @@@"};
-constexpr Line kVi = {MiIntr::VI, &BufferedLines::vi, "*** Vertical Retrace Interrupt",
-                      "@@@ Buffering vertical retrace interrupt @@@",
-                      "@@@ Performing previously buffered vrt @@@"};
-constexpr Line kPi = {MiIntr::PI, &BufferedLines::pi, "*** Peripherial Interface Interrupt",
-                      "@@@ Buffering peripherial interrupt @@@",
-                      "@@@ Performing previously buffered peripherial interrupt @@@"};
-constexpr Line kDp = {MiIntr::DP, &BufferedLines::dp, "*** Display Processor Interrupt",
-                      "@@@ Buffering Display Processor interrupt @@@",
-                      "@@@ Performing previously buffered Display Processor interrupt @@@"};
-
-bool LineEnabled(const Line& line) {
-  return (Reg(Cop0Reg::Status) & StatusBit::IM2) && (regs.MI_INTR_MASK_REG & line.miBit);
-}
-
-// Raises a device line, or buffers it while the Status or MI mask keeps it
-// out.
-void RaiseOrBuffer(const Line& line) {
-  if (LineEnabled(line)) {
-    buffered.*line.flag = false;
-    Log(line.raised);
-    regs.MI_INTR_REG |= line.miBit;
-    Reg(Cop0Reg::Cause) |= CauseBit::IP2;
-    TakeException(kInterrupt);
-  } else {
-    buffered.*line.flag = true;
-    Log(line.buffering);
-  }
-}
-
-void ScheduleNow(Events::EventHandler handler) { Events::ScheduleEvent(cpu.Count, handler); }
+constexpr uint64_t kUpperWord = 0xFFFFFFFF00000000ull;
 
 }  // namespace
 
@@ -101,7 +48,7 @@ void TakeException(uint32_t code) {
     cpu.delayState = 0;
   }
   status |= StatusBit::EXL;
-  cpu.PC = (status & StatusBit::BEV) ? 0xBFC00380 : 0x80000180;
+  cpu.PC = (status & StatusBit::BEV) ? Cpu::kBootExceptionVector : Cpu::kExceptionVector;
 }
 
 void ArithmeticOverflow() {
@@ -128,7 +75,7 @@ void ReturnFromException() {
 // --- COP0 and TLB instructions -------------------------------------------------
 
 uint32_t ReadRegister(int number) {
-  if (number == Cop0Reg::Count) return static_cast<uint32_t>(cpu.Count);
+  if (number == Cop0Reg::Count) return static_cast<uint32_t>(Events::count);
   if (number == 31) return Reg(Cop0Reg::Index);
   return Reg(number);
 }
@@ -148,10 +95,10 @@ void WriteRegister(int number, uint32_t value) {
       break;
     case Cop0Reg::Wired:
       Reg(number) = value & 0x3F;
-      Reg(Cop0Reg::Random) = 47;
+      Reg(Cop0Reg::Random) = Cpu::kRandomTop;
       break;
     case Cop0Reg::Count:
-      cpu.Count = (cpu.Count & 0xFFFFFFFF00000000ull) | value;
+      Events::count = (Events::count & kUpperWord) | value;
       break;
     case Cop0Reg::Compare:
       Reg(number) = value;
@@ -159,7 +106,7 @@ void WriteRegister(int number, uint32_t value) {
       break;
     case Cop0Reg::Status:
       Reg(number) = value;
-      PerformBufferedInterrupts();
+      MI::PerformBufferedInterrupts();
       break;
     case Cop0Reg::Cause:
       // Only the two software interrupt bits are writable.
@@ -172,11 +119,9 @@ void WriteRegister(int number, uint32_t value) {
 
 // Index holds 6 bits but the table has 48 entries; the 16 indexes past it
 // name no entry, so reads and writes through them do nothing.
-constexpr uint32_t kTlbEntries = sizeof cpu.TLB / sizeof cpu.TLB[0];
-
 void TlbRead() {
   const uint32_t index = Reg(Cop0Reg::Index) & 0x3F;
-  if (index >= kTlbEntries) return;
+  if (index >= Cpu::kTlbEntries) return;
   const uint32_t* entry = cpu.TLB[index];
   Reg(Cop0Reg::PageMask) = entry[0];
   Reg(Cop0Reg::EntryHi) = entry[1];
@@ -186,7 +131,7 @@ void TlbRead() {
 
 void TlbWriteIndexed() {
   const uint32_t index = Reg(Cop0Reg::Index) & 0x3F;
-  if (index >= kTlbEntries) return;
+  if (index >= Cpu::kTlbEntries) return;
   uint32_t* entry = cpu.TLB[index];
   entry[0] = Reg(Cop0Reg::PageMask);
   entry[1] = Reg(Cop0Reg::EntryHi) & ~Reg(Cop0Reg::PageMask);
@@ -200,7 +145,7 @@ void TlbProbe() {
   uint32_t& index = Reg(Cop0Reg::Index);
   index |= 0x04000000;
   const uint32_t wanted = Reg(Cop0Reg::EntryHi) & 0xFFFFF000;
-  for (uint32_t i = 0; i < 48; ++i) {
+  for (uint32_t i = 0; i < Cpu::kTlbEntries; ++i) {
     if ((cpu.TLB[i][1] & 0xFFFFF000) == wanted) {
       index = (index & ~0x0400003Fu) | i;
       return;
@@ -208,126 +153,57 @@ void TlbProbe() {
   }
 }
 
-// --- interrupt lines -------------------------------------------------------------
-
-void SpInterrupt() {
-  Events::PopEvent();
-  RaiseOrBuffer(kSp);
-}
-
-void SiInterrupt() {
-  Events::PopEvent();
-  RaiseOrBuffer(kSi);
-}
-
-void AiInterrupt() {
-  Events::PopEvent();
-  RaiseOrBuffer(kAi);
-}
-
-void PiInterrupt() {
-  Events::PopEvent();
-  RaiseOrBuffer(kPi);
-}
-
-void DpInterrupt() {
-  Events::PopEvent();
-  RaiseOrBuffer(kDp);
-}
-
-void ViInterrupt() {
-  Events::PopEvent();
-  lastRetraceCount = cpu.Count;
-  Video::PresentFrame();
-  RaiseOrBuffer(kVi);
-  Events::ScheduleEvent(cpu.Count + kRetracePeriod, ViInterrupt);
-  const uint64_t retraces = retraceCount.fetch_add(1) + 1;
-  if (retraceObserver != nullptr) retraceObserver(retraces);
-}
+// --- the timer -------------------------------------------------------------------
 
 void CompareInterrupt() {
   Events::PopEvent();
   if (Reg(Cop0Reg::Status) & StatusBit::IM7) {
-    buffered.timer = false;
+    cpu.timerBuffered = 0;
     Log("*** Count/Compare Interrupt");
     char text[40];
-    std::snprintf(text, sizeof text, "*** Count   = %08X", static_cast<uint32_t>(cpu.Count));
+    std::snprintf(text, sizeof text, "*** Count   = %08X", static_cast<uint32_t>(Events::count));
     Log(text);
     std::snprintf(text, sizeof text, "*** Compare = %08X", Reg(Cop0Reg::Compare));
     Log(text);
     Reg(Cop0Reg::Cause) |= CauseBit::IP7;
     TakeException(kInterrupt);
   } else {
-    buffered.timer = true;
+    cpu.timerBuffered = 1;
     Log("@@@ Buffering count/compare interrupt @@@");
   }
 }
 
-void SchedulePiInterrupt() {
-  Log("@@@ Logging PI interrupt event @@@");
-  ScheduleNow(PiInterrupt);
-}
-
-void ScheduleSpInterrupt() {
-  Log("@@@ Logging SP interrupt event @@@");
-  ScheduleNow(SpInterrupt);
-}
-
-void ScheduleDpInterrupt() {
-  Log("@@@ Logging DP interrupt event @@@");
-  ScheduleNow(DpInterrupt);
-}
-
-void PerformBufferedInterrupts() {
-  if (buffered.timer && (Reg(Cop0Reg::Status) & StatusBit::IM7)) {
-    Log("@@@ Performing previously buffered Count/Compare interrupt @@@");
-    ScheduleNow(CompareInterrupt);
-  }
-  if (!(Reg(Cop0Reg::Status) & StatusBit::IM2)) return;
-  if (buffered.vi && (regs.MI_INTR_MASK_REG & MiIntr::VI)) {
-    // The retrace period restarts from the delivery of the buffered one.
-    Log(kVi.performing);
-    Events::CancelEvent(ViInterrupt);
-    ScheduleNow(ViInterrupt);
-  }
-  const struct {
-    const Line& line;
-    Events::EventHandler handler;
-  } rest[] = {{kSi, SiInterrupt}, {kPi, PiInterrupt}, {kAi, AiInterrupt},
-              {kSp, SpInterrupt}, {kDp, DpInterrupt}};
-  for (const auto& entry : rest) {
-    if (buffered.*entry.line.flag && (regs.MI_INTR_MASK_REG & entry.line.miBit)) {
-      Log(entry.line.performing);
-      ScheduleNow(entry.handler);
-    }
-  }
+void PerformBufferedTimer() {
+  if (!cpu.timerBuffered || !(Reg(Cop0Reg::Status) & StatusBit::IM7)) return;
+  // Queued once: the delivery decides again.
+  cpu.timerBuffered = 0;
+  Log("@@@ Performing previously buffered Count/Compare interrupt @@@");
+  Events::ScheduleEvent(Events::count, Events::Event::CompareInterrupt);
 }
 
 void CompareWritten() {
   const uint32_t compare = Reg(Cop0Reg::Compare);
   if (compare != 0) {
     Log("@@@ Logging compare event @@@", compare);
-    Events::CancelEvent(CompareInterrupt);
+    Events::CancelEvent(Events::Event::CompareInterrupt);
     // The event's upper word is Count's own: the count's 64 bits pass
     // 2^32 after a couple of minutes of play, and a Compare timed from an
     // upper word of 0 would then fire at once on every write.
-    Events::ScheduleEvent((cpu.Count & 0xFFFFFFFF00000000ull) | compare, CompareInterrupt);
+    Events::ScheduleEvent((Events::count & kUpperWord) | compare, Events::Event::CompareInterrupt);
   } else {
     Reg(Cop0Reg::Cause) &= ~CauseBit::IP7;
     Log("@@@ MTC0 Compare, 0 <-- IGNORING! @@@");
   }
 }
 
-void Reset() {
-  std::memset(cpu.COP0, 0, sizeof cpu.COP0);
-  Reg(Cop0Reg::Random) = 47;
-  Reg(Cop0Reg::Status) = 0x70400004;
-  Reg(Cop0Reg::PRevID) = 0x00000B00;
-  Reg(Cop0Reg::Config) = 0x00066463;
-  cpu.Count = 0;
-  buffered = BufferedLines{};
-  lastRetraceCount = 0;
-  retraceCount.store(0);
+void Install() {
+  Events::SetHandler(Events::Event::CompareInterrupt, CompareInterrupt);
+  MI::processor.acceptsLine = [] { return (Reg(Cop0Reg::Status) & StatusBit::IM2) != 0; };
+  MI::processor.takeInterrupt = [] {
+    Reg(Cop0Reg::Cause) |= CauseBit::IP2;
+    TakeException(kInterrupt);
+  };
+  MI::processor.performBufferedTimer = PerformBufferedTimer;
 }
 
 }  // namespace Cop0

@@ -1,9 +1,8 @@
-// Coprocessor 0 of the main processor: exception entry and return, the
-// interrupt lines of the MI with their buffering, Count/Compare, the
-// vertical retrace, and the COP0 and TLB instructions.
+// Coprocessor 0 of the main processor: exception entry and return,
+// Count/Compare, and the COP0 and TLB instructions. The MI's interrupt
+// lines (core/interrupts.h) reach the processor through here.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 namespace Cop0 {
@@ -27,46 +26,17 @@ void TlbRead();                                // TLBR
 void TlbWriteIndexed();                        // TLBWI
 void TlbProbe();                               // TLBP
 
-// --- interrupt lines -----------------------------------------------------------
+// --- the timer --------------------------------------------------------------
 
-// Event handlers: each pops its event, then raises its line or, while the
-// line is masked, marks it buffered.
-void SpInterrupt();
-void SiInterrupt();
-void AiInterrupt();
-void ViInterrupt();
-void PiInterrupt();
-void DpInterrupt();
+// The Count/Compare event: raises IP7, or buffers it while Status masks it.
 void CompareInterrupt();
-
-// Log, then queue the line's handler at the current count.
-void SchedulePiInterrupt();
-void ScheduleSpInterrupt();
-void ScheduleDpInterrupt();
-
-// Re-queues every buffered line that its masks now let through; called
-// after every write of Status and of MI_INTR_MASK_REG.
-void PerformBufferedInterrupts();
 // After MTC0 Compare.
 void CompareWritten();
+// Re-queues a buffered timer interrupt that Status now lets through.
+void PerformBufferedTimer();
 
-// Lines raised while masked wait here until a mask write lets them through.
-struct BufferedLines {
-  bool sp, si, ai, vi, pi, dp, timer;
-};
-extern BufferedLines buffered;
-
-// Counts per retrace.
-inline constexpr uint64_t kRetracePeriod = 625000;
-// Count at the most recent vertical retrace.
-extern uint64_t lastRetraceCount;
-// Retraces since the machine was last reset; read by the headless runner.
-extern std::atomic<uint64_t> retraceCount;
-// Called after every retrace on the emulation thread (headless runs stop
-// after a given number of frames with it).
-extern void (*retraceObserver)(uint64_t retraces);
-
-// Reset values of the COP0 block and the buffered flags (machine reset).
-void Reset();
+// Installs the Compare event's handler and the processor's side of the MI
+// lines.
+void Install();
 
 }  // namespace Cop0

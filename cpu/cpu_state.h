@@ -1,10 +1,13 @@
 // The main processor's state: one instance, shared by the interpreter, the
-// exception and event code, the FPU, the interface registers and the
-// debugger. Only the emulation thread changes it while the machine runs;
-// other threads touch it only while the emulation thread is parked.
+// exception code, the FPU and the debugger. Only the emulation thread
+// changes it while the machine runs; other threads touch it only while the
+// emulation thread is parked. Its time is the scheduler's count
+// (core/scheduler.h), of which COP0's Count register is the low word.
 #pragma once
 
 #include <cstdint>
+
+#include "core/serialize.h"
 
 // Coprocessor 0 register numbers.
 namespace Cop0Reg {
@@ -17,7 +20,7 @@ enum : int {
   PageMask = 5,
   Wired = 6,
   BadVAddr = 8,
-  Count = 9,  // kept 64-bit in CpuState::Count; this slot is unused
+  Count = 9,  // the scheduler's count; this slot is unused
   EntryHi = 10,
   Compare = 11,
   Status = 12,
@@ -44,14 +47,25 @@ inline constexpr uint32_t IP7 = 1u << 15;
 inline constexpr uint32_t BD = 1u << 31;
 }  // namespace CauseBit
 
-// A cartridge DMA the loop carries out in slices between instructions.
-struct PendingDma {
-  uint8_t active;
-  uint32_t source;       // cartridge address, advanced by each slice
-  uint32_t destination;  // RDRAM address, advanced by each slice
-  uint32_t remaining;
-  uint32_t slice;
-};
+namespace Cpu {
+
+// Where the boot ROM leaves the processor: the cartridge's boot code in DMEM.
+inline constexpr uint32_t kResetPc = 0xA4000040;
+// Exception vectors: the general one, and the one while Status BEV is set.
+inline constexpr uint32_t kExceptionVector = 0x80000180;
+inline constexpr uint32_t kBootExceptionVector = 0xBFC00380;
+// Random counts down from here to Wired, once per instruction.
+inline constexpr uint32_t kRandomTop = 47;
+inline constexpr uint32_t kTlbEntries = 48;
+// FCR31's compare result, tested by BC1F/BC1T.
+inline constexpr uint32_t kFpuCondition = 0x00800000;
+
+// delayState: the instruction just executed took a branch, its delay slot
+// is executing, or nothing is pending.
+inline constexpr uint32_t kBranchTaken = 2;
+inline constexpr uint32_t kInDelaySlot = 1;
+
+}  // namespace Cpu
 
 struct CpuState {
   // Working registers: every 32-bit instruction reads and writes these.
@@ -70,17 +84,19 @@ struct CpuState {
   uint32_t FCR[32];  // FCR0 "Impl_Rev", FCR31 "FCSR"
 
   uint32_t COP0[32];
-  uint64_t Count;  // one count per executed instruction: the machine's time
 
   // Entries of PageMask, EntryHi, EntryLo1, EntryLo0.
-  uint32_t TLB[48][4];
+  uint32_t TLB[Cpu::kTlbEntries][4];
 
   uint32_t branchTarget;
-  // 2: the instruction just executed took a branch; 1: its delay slot is
-  // executing; 0: nothing pending.
-  uint8_t delayState;
+  uint32_t delayState;  // Cpu::kBranchTaken, Cpu::kInDelaySlot or 0
+  // The Count/Compare interrupt came while Status masked it.
+  uint32_t timerBuffered;
 
-  PendingDma dma;
+  // The boot state: registers as the console's boot ROM leaves them for the
+  // cartridge's boot code, COP0 and the FPU at their reset values.
+  void Reset();
+  void Serialize(StateVisitor& visitor);
 };
 
 extern CpuState cpu;

@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "debugger/symbols.h"
+#include "core/symbols.h"
 
 namespace R4300Disassembler {
 

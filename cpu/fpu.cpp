@@ -20,7 +20,7 @@ inline int Fs(uint32_t w) { return static_cast<int>((w >> 11) & 31); }
 inline int Ft(uint32_t w) { return static_cast<int>((w >> 16) & 31); }
 inline int Fd(uint32_t w) { return static_cast<int>((w >> 6) & 31); }
 
-constexpr uint32_t kCondition = 0x00800000;
+constexpr uint32_t kCondition = Cpu::kFpuCondition;
 // What the conversions give for a value no 32-bit integer can hold.
 constexpr uint32_t kIntegerIndefinite = 0x80000000;
 

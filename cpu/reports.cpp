@@ -2,26 +2,34 @@
 
 #include <cstdio>
 
-#include "core/host_hooks.h"
-#include "core/lifecycle.h"
+#include "core/breakpoints.h"
+#include "core/flags.h"
 #include "core/memory.h"
-#include "core/shell_flags.h"
+#include "core/run_control.h"
 #include "cpu/cpu_state.h"
 #include "cpu/disassembler.h"
-#include "rsp/rsp.h"
 
 namespace CpuReports {
 
 namespace {
 
-// The RSP is stopped before the pause: its halt may wait for the RSP
-// thread, and that wait must not take our own pause for a request to park.
-void ShowAndPause(const char* text) { Machine::ReportAndPause(text, Rsp::Halt); }
+void ShowAndPause(const char* text) {
+  Machine::ReportAndPause(text);
+  // An instruction reported in a branch's delay slot is run again when the
+  // machine goes on, as after any report. The pass that goes on would
+  // otherwise take the branch first and skip it, so PC goes back to the
+  // branch, which runs again and brings the slot back, as an exception in a
+  // delay slot does.
+  if (cpu.delayState == Cpu::kInDelaySlot) {
+    cpu.PC -= 4;
+    cpu.delayState = 0;
+  }
+}
 
 // "<what> (%08X): %02X %02X %02X %02X" with PC and the instruction's bytes;
 // unless `always`, only with "Stop on Unknown Opcodes" on.
 void ReportWithBytes(const char* what, bool always = false) {
-  if (!always && !shell.stopOnUnknownOpcode.load()) return;
+  if (!always && !debug.stopOnUnknownOpcode.load()) return;
   const auto b = Memory::InstructionBytes(cpu.PC);
   char text[128];
   std::snprintf(text, sizeof text, "%s (%08X): %02X %02X %02X %02X", what, cpu.PC, b[0], b[1],
@@ -32,7 +40,7 @@ void ReportWithBytes(const char* what, bool always = false) {
 }  // namespace
 
 void ReservedOpcode() {
-  if (IsBreakpoint(cpu.PC)) {
+  if (Breakpoints::IsBreakpoint(cpu.PC)) {
     char text[64];
     std::snprintf(text, sizeof text, "Encountered breakpoint at %08X", cpu.PC);
     ShowAndPause(text);
@@ -48,7 +56,7 @@ void UnknownCop1() { ReportWithBytes("Unknown COP1 Opcode"); }
 void UnknownCop2() { ReportWithBytes("Unknown COP2 Opcode"); }
 
 void UnhandledOpcode() {
-  if (!shell.stopOnUnknownOpcode.load()) return;
+  if (!debug.stopOnUnknownOpcode.load()) return;
   const uint32_t word = Memory::PeekWord(cpu.PC);
   const auto b = Memory::InstructionBytes(cpu.PC);
   const std::string listing = R4300Disassembler::Disassemble(cpu.PC, word);

@@ -2,22 +2,20 @@
 
 #include <cstdio>
 
-#include "audio/console_audio.h"
-#include "core/lifecycle.h"
-#include "cpu/cop0.h"
-#include "cpu/cpu_state.h"
-#include "cpu/events.h"
-#include "hw/mmio_log.h"
+#include "core/host.h"
+#include "core/interrupts.h"
+#include "core/mmio_log.h"
+#include "core/run_control.h"
+#include "core/mmio_registers.h"
 
 namespace AI {
 
-BufferQueue queue;
-ManualResetEvent completionIdle(true);
-ManualResetEvent aiFree(true);
+State state;
 
 namespace {
 
-constexpr uint32_t kFirst = 0x04500000;
+using Mmio::Mirror;
+using Mmio::RegisterAccess;
 
 void Log(const char* text) { Mmio::LogMmioAccess(Mmio::Write, text, 0); }
 
@@ -28,136 +26,145 @@ void LogNumber(const char* format, int number) {
   Mmio::LogMmioAccess(Mmio::Write, text, static_cast<uint32_t>(number));
 }
 
-// The emulation thread waits for a completion in progress; while it waits,
-// the completing thread may need it parked to raise the interrupt.
-void HoldQueue() {
-  Machine::WaitHonouringPauses(completionIdle);
-  aiFree.Reset();
+// Hands the current buffer to the sink. A buffer that reaches past RDRAM is
+// cut at its end, and one that starts outside it is empty: the sink reads
+// the bytes on its own thread, where no fault guard would catch a stray
+// read.
+void PlayCurrentBuffer() {
+  const uint32_t start = state.AI_DRAM_ADDR_REG & Memory::kPhysicalMask;
+  uint32_t length = state.AI_LEN_REG;
+  if (start >= Memory::kRdramSize) {
+    length = 0;
+  } else if (length > Memory::kRdramSize - start) {
+    length = Memory::kRdramSize - start;
+  }
+  state.playing = 1;
+  GetHost().Audio().PlayConsoleBuffer(Memory::HostAddress(start), length);
 }
 
 // AI_DRAM_ADDR_REG
-void WriteAddress(uint32_t value) {
-  HoldQueue();
-  if (queue.queuedAddrValid) {
+void WriteAddress(const RegisterAccess& access) {
+  if (state.queuedAddrValid) {
     // Both slots are taken: the address is dropped.
-  } else if (queue.currentAddrValid) {
-    queue.queuedAddr = value;
-    queue.queuedAddrValid = true;
-    if (queue.queuedLenValid) regs.AI_STATUS_REG |= kFull;
+  } else if (state.currentAddrValid) {
+    state.queuedAddr = access.value;
+    state.queuedAddrValid = 1;
+    if (state.queuedLenValid) state.AI_STATUS_REG |= kFull;
   } else {
-    regs.AI_DRAM_ADDR_REG = value;
-    queue.currentAddrValid = true;
-    Hw::Mirror(kFirst + 0x00, value);
+    state.AI_DRAM_ADDR_REG = access.value;
+    state.currentAddrValid = 1;
+    Mirror(access, 0x00, access.value);
   }
-  aiFree.Signal();
 }
 
 // AI_LEN_REG: the first length with no buffer playing starts playback.
-void WriteLength(uint32_t value) {
-  HoldQueue();
-  if (queue.queuedLenValid) {
-    aiFree.Signal();
+void WriteLength(const RegisterAccess& access) {
+  if (state.queuedLenValid) return;
+  if (state.currentLenValid) {
+    state.queuedLen = access.value;
+    state.queuedLenValid = 1;
+    if (state.queuedAddrValid) state.AI_STATUS_REG |= kFull;
     return;
   }
-  if (queue.currentLenValid) {
-    queue.queuedLen = value;
-    queue.queuedLenValid = true;
-    if (queue.queuedAddrValid) regs.AI_STATUS_REG |= kFull;
-    aiFree.Signal();
-    return;
-  }
-  regs.AI_LEN_REG = value;
-  queue.currentLenValid = true;
-  Hw::Mirror(kFirst + 0x04, value);
-  regs.AI_STATUS_REG |= kBusy;
-  Hw::Mirror(kFirst + 0x0C, regs.AI_STATUS_REG);
-  aiFree.Signal();
-  ConsoleAudio().PlayConsoleBuffer(Memory::HostAddress(regs.AI_DRAM_ADDR_REG), regs.AI_LEN_REG);
+  state.AI_LEN_REG = access.value;
+  state.currentLenValid = 1;
+  Mirror(access, 0x04, access.value);
+  state.AI_STATUS_REG |= kBusy;
+  Mirror(access, 0x0C, state.AI_STATUS_REG);
+  PlayCurrentBuffer();
 }
 
 // AI_CONTROL_REG: DMA enable has no effect here.
-void WriteControl(uint32_t value) {
-  regs.AI_CONTROL_REG = value;
-  Hw::Mirror(kFirst + 0x08, value);
+void WriteControl(const RegisterAccess& access) {
+  state.AI_CONTROL_REG = access.value;
+  Mirror(access, 0x08, access.value);
 }
 
 // AI_STATUS_REG: any write acknowledges the AI interrupt.
-void WriteStatus(uint32_t) {
-  regs.MI_INTR_REG &= ~MiIntr::AI;
-  Cop0::buffered.ai = false;
+void WriteStatus(const RegisterAccess& access) {
+  MI::Lower(MI::Irq::AI);
   Log("Clearing AI Interrupt");
-  Hw::Mirror(kFirst + 0x0C, regs.AI_STATUS_REG);
+  Mirror(access, 0x0C, state.AI_STATUS_REG);
 }
 
 // AI_DACRATE_REG
-void WriteDacRate(uint32_t value) {
-  regs.AI_DACRATE_REG = value;
-  Hw::Mirror(kFirst + 0x10, value);
+void WriteDacRate(const RegisterAccess& access) {
+  state.AI_DACRATE_REG = access.value;
+  Mirror(access, 0x10, access.value);
   // A rate of 0 would divide by zero; the rate in effect stays.
-  if (value == 0) return;
-  const int rate = PlaybackRate(value);
-  ConsoleAudio().SetConsoleAudioRate(rate);
+  if (access.value == 0) return;
+  const int rate = PlaybackRate(access.value);
+  GetHost().Audio().SetConsoleAudioRate(rate);
   LogNumber("### Setting playback rate to %d", rate);
 }
 
 // AI_BITRATE_REG
-void WriteBitRate(uint32_t value) {
-  regs.AI_BITRATE_REG = value;
-  Hw::Mirror(kFirst + 0x14, value);
-  ConsoleAudio().SetConsoleSampleBits(static_cast<int>(value + 1));
-  LogNumber("### Setting bit depth to %d", static_cast<int>(value + 1));
+void WriteBitRate(const RegisterAccess& access) {
+  state.AI_BITRATE_REG = access.value;
+  Mirror(access, 0x14, access.value);
+  GetHost().Audio().SetConsoleSampleBits(static_cast<int>(access.value + 1));
+  LogNumber("### Setting bit depth to %d", static_cast<int>(access.value + 1));
 }
 
-using Hw::ReadKind;
-using Hw::Variable;
+using Mmio::ReadKind;
+using Mmio::Variable;
 
-const Hw::Register registers[] = {
-    {"AI_DRAM_ADDR_REG", ReadKind::Live, Variable<&RegisterStore::AI_DRAM_ADDR_REG>, WriteAddress},
-    {"AI_LEN_REG", ReadKind::Live, Variable<&RegisterStore::AI_LEN_REG>, WriteLength},
-    {"AI_CONTROL_REG", ReadKind::Live, Variable<&RegisterStore::AI_CONTROL_REG>, WriteControl},
-    {"AI_STATUS_REG", ReadKind::Live, Variable<&RegisterStore::AI_STATUS_REG>, WriteStatus},
-    {"AI_DACRATE_REG", ReadKind::Live, Variable<&RegisterStore::AI_DACRATE_REG>, WriteDacRate},
-    {"AI_BITRATE_REG", ReadKind::Live, Variable<&RegisterStore::AI_BITRATE_REG>, WriteBitRate},
+const Mmio::Register registers[] = {
+    {"AI_DRAM_ADDR_REG", ReadKind::Live, Variable<&state, &State::AI_DRAM_ADDR_REG>, WriteAddress},
+    {"AI_LEN_REG", ReadKind::Live, Variable<&state, &State::AI_LEN_REG>, WriteLength},
+    {"AI_CONTROL_REG", ReadKind::Live, Variable<&state, &State::AI_CONTROL_REG>, WriteControl},
+    {"AI_STATUS_REG", ReadKind::Live, Variable<&state, &State::AI_STATUS_REG>, WriteStatus},
+    {"AI_DACRATE_REG", ReadKind::Live, Variable<&state, &State::AI_DACRATE_REG>, WriteDacRate},
+    {"AI_BITRATE_REG", ReadKind::Live, Variable<&state, &State::AI_BITRATE_REG>, WriteBitRate},
 };
+
+constexpr Mmio::RegisterBlock block = Mmio::Block(registers, /*byOffset=*/false);
 
 }  // namespace
 
-const Hw::RegisterBlock block = {kFirst, registers, 6, /*byOffset=*/false};
+void State::Reset() { *this = State{}; }
 
-void ConsoleBufferCompleted() {
-  completionIdle.Reset();
-  aiFree.Wait();
-  // The registers change while the emulation thread holds still: it reads
-  // them at any time, and the interrupt must be queued on a parked thread
-  // anyway.
-  Machine::RunWhileParked([] {
-    regs.AI_STATUS_REG &= ~kBusy;
-    queue.currentAddrValid = queue.queuedAddrValid;
-    if (queue.queuedAddrValid) {
-      regs.AI_DRAM_ADDR_REG = queue.queuedAddr;
-      queue.queuedAddrValid = false;
-    }
-    queue.currentLenValid = queue.queuedLenValid;
-    if (queue.queuedLenValid) {
-      regs.AI_LEN_REG = queue.queuedLen;
-      queue.queuedLenValid = false;
-    }
-    if (queue.currentAddrValid && queue.currentLenValid && !ConsoleAudio().Failed()) {
-      ConsoleAudio().PlayConsoleBuffer(Memory::HostAddress(regs.AI_DRAM_ADDR_REG),
-                                       regs.AI_LEN_REG);
-    }
-    if (!queue.queuedAddrValid && !queue.queuedLenValid) {
-      regs.AI_STATUS_REG &= ~kFull;
-      regs.AI_LEN_REG = 0;
-      Events::ScheduleEvent(cpu.Count, Cop0::AiInterrupt);
-    }
-  });
-  completionIdle.Signal();
+void State::Serialize(StateVisitor& visitor) {
+  visitor("AI_DRAM_ADDR_REG", AI_DRAM_ADDR_REG);
+  visitor("AI_LEN_REG", AI_LEN_REG);
+  visitor("AI_CONTROL_REG", AI_CONTROL_REG);
+  visitor("AI_STATUS_REG", AI_STATUS_REG);
+  visitor("AI_DACRATE_REG", AI_DACRATE_REG);
+  visitor("AI_BITRATE_REG", AI_BITRATE_REG);
+  visitor("queuedAddr", queuedAddr);
+  visitor("queuedLen", queuedLen);
+  visitor("currentAddrValid", currentAddrValid);
+  visitor("currentLenValid", currentLenValid);
+  visitor("queuedAddrValid", queuedAddrValid);
+  visitor("queuedLenValid", queuedLenValid);
+  visitor("playing", playing);
 }
 
-void ResumeQueue() {
-  aiFree.Signal();
-  completionIdle.Signal();
+void Read(const Memory::RegisterAccess& access) { Mmio::ReadRegister(block, access); }
+void Write(const Memory::RegisterAccess& access) { Mmio::WriteRegister(block, access); }
+
+void BufferPlayed() { Machine::Post(ConsoleBufferCompleted); }
+
+void ConsoleBufferCompleted() {
+  if (!state.playing) return;
+  state.playing = 0;
+  state.AI_STATUS_REG &= ~kBusy;
+  state.currentAddrValid = state.queuedAddrValid;
+  if (state.queuedAddrValid) {
+    state.AI_DRAM_ADDR_REG = state.queuedAddr;
+    state.queuedAddrValid = 0;
+  }
+  state.currentLenValid = state.queuedLenValid;
+  if (state.queuedLenValid) {
+    state.AI_LEN_REG = state.queuedLen;
+    state.queuedLenValid = 0;
+  }
+  if (state.currentAddrValid && state.currentLenValid) PlayCurrentBuffer();
+  if (!state.queuedAddrValid && !state.queuedLenValid) {
+    state.AI_STATUS_REG &= ~kFull;
+    state.AI_LEN_REG = 0;
+    MI::Raise(MI::Irq::AI);
+  }
 }
 
 }  // namespace AI

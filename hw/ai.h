@@ -1,45 +1,58 @@
 // The audio interface: a playing buffer and one queued behind it, handed to
-// the console audio sink, and the completion that promotes the queue and
-// raises the AI interrupt.
+// the host's console audio sink, and the completion that promotes the queue
+// and raises the AI interrupt. Everything here belongs to the emulation
+// thread; a sink on another thread reports a played buffer through
+// BufferPlayed(), which posts the completion there.
 #pragma once
 
-#include "hw/registers.h"
-#include "platform/events.h"
+#include <cstdint>
+
+#include "core/memory.h"
+#include "core/serialize.h"
 
 namespace AI {
-
-extern const Hw::RegisterBlock block;
 
 inline constexpr uint32_t kBusy = 0x40000000;
 inline constexpr uint32_t kFull = 0x80000000;
 
-// The two-slot queue, shared with the thread that completes buffers.
-struct BufferQueue {
-  bool currentAddrValid = false;
-  bool currentLenValid = false;
-  uint32_t queuedAddr = 0;
-  uint32_t queuedLen = 0;
-  bool queuedAddrValid = false;
-  bool queuedLenValid = false;
+struct State {
+  uint32_t AI_DRAM_ADDR_REG;
+  uint32_t AI_LEN_REG;
+  uint32_t AI_CONTROL_REG;
+  uint32_t AI_STATUS_REG;
+  uint32_t AI_DACRATE_REG;
+  uint32_t AI_BITRATE_REG;
+  // The two-slot queue: a buffer playing (both current flags) and one
+  // waiting behind it.
+  uint32_t queuedAddr;
+  uint32_t queuedLen;
+  uint32_t currentAddrValid;
+  uint32_t currentLenValid;
+  uint32_t queuedAddrValid;
+  uint32_t queuedLenValid;
+  // A buffer is with the sink and its completion is awaited.
+  uint32_t playing;
+
+  // Registers 0 and the queue empty: a buffer of the last run that is still
+  // playing completes into nothing.
+  void Reset();
+  void Serialize(StateVisitor& visitor);
 };
-extern BufferQueue queue;
 
-// Held (reset) while a completion updates the registers and the queue; the
-// address and length writes wait for it.
-extern ManualResetEvent completionIdle;
-// Held while an address or length write updates them; a completion waits
-// for it.
-extern ManualResetEvent aiFree;
+extern State state;
 
-// The sink has played the current buffer: start the queued one and raise
-// the AI interrupt when nothing is left. Called on the sink's thread.
+void Read(const Memory::RegisterAccess& access);
+void Write(const Memory::RegisterAccess& access);
+
+// Any thread: the sink has played the buffer it was given last. The
+// completion runs on the emulation thread at its next instruction boundary.
+void BufferPlayed();
+// Emulation thread: the completion itself (start the queued buffer, or
+// raise the AI interrupt when nothing is left). A completion with no buffer
+// with the sink (one of a run before the last reset) does nothing.
 void ConsoleBufferCompleted();
 
 // Playback rate for a DACRATE value: 48681812 / value + 1.
 inline int PlaybackRate(uint32_t dacRate) { return static_cast<int>(48681812u / dacRate + 1); }
-
-// Both events signalled, at every emulation start: a completion cut short
-// by a stop must not hold the next run's writes.
-void ResumeQueue();
 
 }  // namespace AI

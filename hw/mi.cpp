@@ -1,12 +1,14 @@
 #include "hw/mi.h"
 
-#include "cpu/cop0.h"
-#include "hw/mmio_log.h"
-#include "hw/register_store.h"
+#include "core/interrupts.h"
+#include "core/mmio_log.h"
+#include "core/mmio_registers.h"
 
 namespace MI {
 
 namespace {
+
+using Mmio::RegisterAccess;
 
 void Log(const char* text) { Mmio::LogMmioAccess(Mmio::Write, text, 0); }
 
@@ -19,25 +21,25 @@ struct Command {
 };
 
 // MI_INIT_MODE_REG
-void WriteInitMode(uint32_t value) {
+void WriteInitMode(const RegisterAccess& access) {
   static const Command commands[] = {
-      {0x0080, [] { regs.MI_INIT_MODE_REG &= ~0x80u; }, "Clearing init mode"},
-      {0x0100, [] { regs.MI_INIT_MODE_REG |= 0x80u; }, "Setting init mode"},
-      {0x0200, [] { regs.MI_INIT_MODE_REG &= ~0x100u; }, "Clearing ebus test mode"},
-      {0x0400, [] { regs.MI_INIT_MODE_REG |= 0x100u; }, "Setting ebus test mode"},
-      {0x0800, [] { regs.MI_INTR_REG &= ~MiIntr::DP; }, "Clearing DP interrupt"},
-      {0x1000, [] { regs.MI_INIT_MODE_REG &= ~0x200u; }, "Clearing RDRAM reg mode"},
-      {0x2000, [] { regs.MI_INIT_MODE_REG |= 0x200u; }, "Setting RDRAM reg mode"},
+      {0x0080, [] { state.MI_INIT_MODE_REG &= ~0x80u; }, "Clearing init mode"},
+      {0x0100, [] { state.MI_INIT_MODE_REG |= 0x80u; }, "Setting init mode"},
+      {0x0200, [] { state.MI_INIT_MODE_REG &= ~0x100u; }, "Clearing ebus test mode"},
+      {0x0400, [] { state.MI_INIT_MODE_REG |= 0x100u; }, "Setting ebus test mode"},
+      {0x0800, [] { Lower(Irq::DP); }, "Clearing DP interrupt"},
+      {0x1000, [] { state.MI_INIT_MODE_REG &= ~0x200u; }, "Clearing RDRAM reg mode"},
+      {0x2000, [] { state.MI_INIT_MODE_REG |= 0x200u; }, "Setting RDRAM reg mode"},
   };
   for (const Command& command : commands) {
-    if (!(value & command.bit)) continue;
+    if (!(access.value & command.bit)) continue;
     command.apply();
     Log(command.log);
   }
 }
 
 // MI_INTR_MASK_REG
-void WriteIntrMask(uint32_t value) {
+void WriteIntrMask(const RegisterAccess& access) {
   static const char* const logs[12] = {
       "Clearing SP interrupt mask", "Setting SP interrupt mask",
       "Clearing SI interrupt mask", "Setting SI interrupt mask",
@@ -48,28 +50,34 @@ void WriteIntrMask(uint32_t value) {
   };
   // Bit pairs: 2n clears line n, 2n + 1 sets it.
   for (uint32_t line = 0; line < 6; ++line) {
-    if (value & (1u << (2 * line))) {
-      regs.MI_INTR_MASK_REG &= ~(1u << line);
+    if (access.value & (1u << (2 * line))) {
+      state.MI_INTR_MASK_REG &= ~(1u << line);
       Log(logs[2 * line]);
     }
-    if (value & (1u << (2 * line + 1))) {
-      regs.MI_INTR_MASK_REG |= 1u << line;
+    if (access.value & (1u << (2 * line + 1))) {
+      state.MI_INTR_MASK_REG |= 1u << line;
       Log(logs[2 * line + 1]);
     }
   }
   // Even a write that changed nothing lets buffered lines through.
-  Cop0::PerformBufferedInterrupts();
+  PerformBufferedInterrupts();
 }
 
-const Hw::Register registers[] = {
-    {"MI_INIT_MODE_REG", Hw::ReadKind::Live, Hw::Variable<&RegisterStore::MI_INIT_MODE_REG>, WriteInitMode},
-    {"MI_VERSION_REG", Hw::ReadKind::Live, Hw::Variable<&RegisterStore::MI_VERSION_REG>, nullptr},
-    {"MI_INTR_REG", Hw::ReadKind::Live, Hw::Variable<&RegisterStore::MI_INTR_REG>, nullptr},
-    {"MI_INTR_MASK_REG", Hw::ReadKind::Live, Hw::Variable<&RegisterStore::MI_INTR_MASK_REG>, WriteIntrMask},
+using Mmio::ReadKind;
+using Mmio::Variable;
+
+const Mmio::Register registers[] = {
+    {"MI_INIT_MODE_REG", ReadKind::Live, Variable<&state, &State::MI_INIT_MODE_REG>, WriteInitMode},
+    {"MI_VERSION_REG", ReadKind::Live, Variable<&state, &State::MI_VERSION_REG>, nullptr},
+    {"MI_INTR_REG", ReadKind::Live, Variable<&state, &State::MI_INTR_REG>, nullptr},
+    {"MI_INTR_MASK_REG", ReadKind::Live, Variable<&state, &State::MI_INTR_MASK_REG>, WriteIntrMask},
 };
+
+constexpr Mmio::RegisterBlock block = Mmio::Block(registers, /*byOffset=*/true);
 
 }  // namespace
 
-const Hw::RegisterBlock block = {0x04300000, registers, 4, /*byOffset=*/true};
+void Read(const Memory::RegisterAccess& access) { Mmio::ReadRegister(block, access); }
+void Write(const Memory::RegisterAccess& access) { Mmio::WriteRegister(block, access); }
 
 }  // namespace MI

@@ -1,11 +1,13 @@
-// The MIPS interface: the interrupt lines' register, their mask, the mode
-// and the chip version.
+// The MIPS interface's registers: the init mode, the version, and the
+// interrupt lines' register and mask (whose state and lines are core's,
+// core/interrupts.h).
 #pragma once
 
-#include "hw/registers.h"
+#include "core/memory.h"
 
 namespace MI {
 
-extern const Hw::RegisterBlock block;
+void Read(const Memory::RegisterAccess& access);
+void Write(const Memory::RegisterAccess& access);
 
 }  // namespace MI

@@ -1,101 +1,138 @@
 #include "hw/pi.h"
 
-#include "cpu/cop0.h"
-#include "cpu/cpu_state.h"
-#include "cpu/events.h"
-#include "hw/mmio_log.h"
-#include "hw/register_store.h"
+#include "core/interrupts.h"
+#include "core/mmio_log.h"
+#include "core/scheduler.h"
+#include "core/mmio_registers.h"
 
 namespace PI {
 
+State state;
+
 namespace {
 
-constexpr uint32_t kFirst = 0x04600000;
+using Mmio::Mirror;
+using Mmio::RegisterAccess;
+
 constexpr uint32_t kBusy = 0x01;
+constexpr uint32_t kStatusOffset = 0x10;
 
 void Log(const char* text) { Mmio::LogMmioAccess(Mmio::Write, text, 0); }
 
-void MirrorStatus() { Hw::Mirror(kFirst + 0x10, regs.PI_STATUS_REG); }
-
 // PI_DRAM_ADDR_REG
-void WriteDramAddress(uint32_t value) {
-  regs.PI_DRAM_ADDR_REG = value;
-  Hw::Mirror(kFirst + 0x00, value);
-  cpu.dma.destination = value;
+void WriteDramAddress(const RegisterAccess& access) {
+  state.PI_DRAM_ADDR_REG = access.value;
+  Mirror(access, 0x00, access.value);
+  state.dma.destination = access.value;
 }
 
 // PI_CART_ADDR_REG
-void WriteCartAddress(uint32_t value) {
-  regs.PI_CART_ADDR_REG = value;
-  Hw::Mirror(kFirst + 0x04, value);
-  cpu.dma.source = value;
+void WriteCartAddress(const RegisterAccess& access) {
+  state.PI_CART_ADDR_REG = access.value;
+  Mirror(access, 0x04, access.value);
+  state.dma.source = access.value;
 }
 
 // PI_RD_LEN_REG: RDRAM-to-cartridge transfers are not performed.
-void WriteReadLength(uint32_t value) {
-  regs.PI_RD_LEN_REG = value;
-  Hw::Mirror(kFirst + 0x08, value);
+void WriteReadLength(const RegisterAccess& access) {
+  state.PI_RD_LEN_REG = access.value;
+  Mirror(access, 0x08, access.value);
 }
 
 // PI_WR_LEN_REG: starts a cartridge-to-RDRAM transfer of value + 1 bytes.
-void WriteWriteLength(uint32_t value) {
-  regs.PI_WR_LEN_REG = value;
-  Hw::Mirror(kFirst + 0x0C, value);
-  cpu.dma.remaining = value + 1;
-  cpu.dma.active = 1;
-  regs.PI_STATUS_REG |= kBusy;
-  MirrorStatus();
+void WriteWriteLength(const RegisterAccess& access) {
+  state.PI_WR_LEN_REG = access.value;
+  Mirror(access, 0x0C, access.value);
+  state.dma.remaining = access.value + 1;
+  state.dma.active = 1;
+  Events::passWork = DmaStep;
+  state.PI_STATUS_REG |= kBusy;
+  Mirror(access, kStatusOffset, state.PI_STATUS_REG);
 }
 
 // PI_STATUS_REG: bit 0 resets the interface, bit 1 acknowledges the interrupt.
-void WriteStatus(uint32_t value) {
-  if (value & 0x01) {
+void WriteStatus(const RegisterAccess& access) {
+  if (access.value & 0x01) {
     Log("Resetting PIC");
-    if (regs.PI_STATUS_REG & kBusy) {
+    if (state.PI_STATUS_REG & kBusy) {
       // The transfer itself runs on and raises the interrupt again.
       Log("PIC was BUSY!  Generating PI interrupt");
-      Events::ScheduleEvent(cpu.Count, Cop0::PiInterrupt);
+      MI::Raise(MI::Irq::PI);
     }
-    regs.PI_STATUS_REG = 0;
+    state.PI_STATUS_REG = 0;
   }
-  if (value & 0x02) {
-    regs.MI_INTR_REG &= ~MiIntr::PI;
-    Cop0::buffered.pi = false;
+  if (access.value & 0x02) {
+    MI::Lower(MI::Irq::PI);
     Log("Clearing PI Interrupt");
   }
-  MirrorStatus();
+  Mirror(access, kStatusOffset, state.PI_STATUS_REG);
 }
 
-const Hw::Register registers[] = {
-    {"PI_DRAM_ADDR_REG", Hw::ReadKind::Live, Hw::Variable<&RegisterStore::PI_DRAM_ADDR_REG>, WriteDramAddress},
-    {"PI_CART_ADDR_REG", Hw::ReadKind::Live, Hw::Variable<&RegisterStore::PI_CART_ADDR_REG>, WriteCartAddress},
-    {"PI_RD_LEN_REG", Hw::ReadKind::Live, Hw::Variable<&RegisterStore::PI_RD_LEN_REG>, WriteReadLength},
-    {"PI_WR_LEN_REG", Hw::ReadKind::Live, Hw::Variable<&RegisterStore::PI_WR_LEN_REG>, WriteWriteLength},
-    {"PI_STATUS_REG", Hw::ReadKind::Live, Hw::Variable<&RegisterStore::PI_STATUS_REG>, WriteStatus},
-    {"PI_BSD_DOM1_LAT_REG", Hw::ReadKind::LogOnly, Hw::Variable<&RegisterStore::PI_BSD_DOM1_LAT_REG>, nullptr},
-    {"PI_BSD_DOM1_PWD_REG", Hw::ReadKind::LogOnly, Hw::Variable<&RegisterStore::PI_BSD_DOM1_PWD_REG>, nullptr},
-    {"PI_BSD_DOM1_PGS_REG", Hw::ReadKind::LogOnly, Hw::Variable<&RegisterStore::PI_BSD_DOM1_PGS_REG>, nullptr},
-    {"PI_BSD_DOM1_RLS_REG", Hw::ReadKind::LogOnly, Hw::Variable<&RegisterStore::PI_BSD_DOM1_RLS_REG>, nullptr},
-    {"PI_BSD_DOM2_LAT_REG", Hw::ReadKind::LogOnly, Hw::Variable<&RegisterStore::PI_BSD_DOM2_LAT_REG>, nullptr},
-    {"PI_BSD_DOM2_PWD_REG", Hw::ReadKind::LogOnly, Hw::Variable<&RegisterStore::PI_BSD_DOM2_PWD_REG>, nullptr},
-    {"PI_BSD_DOM2_PGS_REG", Hw::ReadKind::LogOnly, Hw::Variable<&RegisterStore::PI_BSD_DOM2_PGS_REG>, nullptr},
-    {"PI_BSD_DOM2_RLS_REG", Hw::ReadKind::LogOnly, Hw::Variable<&RegisterStore::PI_BSD_DOM2_RLS_REG>, nullptr},
+using Mmio::ReadKind;
+using Mmio::Variable;
+
+const Mmio::Register registers[] = {
+    {"PI_DRAM_ADDR_REG", ReadKind::Live, Variable<&state, &State::PI_DRAM_ADDR_REG>, WriteDramAddress},
+    {"PI_CART_ADDR_REG", ReadKind::Live, Variable<&state, &State::PI_CART_ADDR_REG>, WriteCartAddress},
+    {"PI_RD_LEN_REG", ReadKind::Live, Variable<&state, &State::PI_RD_LEN_REG>, WriteReadLength},
+    {"PI_WR_LEN_REG", ReadKind::Live, Variable<&state, &State::PI_WR_LEN_REG>, WriteWriteLength},
+    {"PI_STATUS_REG", ReadKind::Live, Variable<&state, &State::PI_STATUS_REG>, WriteStatus},
+    {"PI_BSD_DOM1_LAT_REG", ReadKind::LogOnly, Variable<&state, &State::PI_BSD_DOM1_LAT_REG>, nullptr},
+    {"PI_BSD_DOM1_PWD_REG", ReadKind::LogOnly, Variable<&state, &State::PI_BSD_DOM1_PWD_REG>, nullptr},
+    {"PI_BSD_DOM1_PGS_REG", ReadKind::LogOnly, Variable<&state, &State::PI_BSD_DOM1_PGS_REG>, nullptr},
+    {"PI_BSD_DOM1_RLS_REG", ReadKind::LogOnly, Variable<&state, &State::PI_BSD_DOM1_RLS_REG>, nullptr},
+    {"PI_BSD_DOM2_LAT_REG", ReadKind::LogOnly, Variable<&state, &State::PI_BSD_DOM2_LAT_REG>, nullptr},
+    {"PI_BSD_DOM2_PWD_REG", ReadKind::LogOnly, Variable<&state, &State::PI_BSD_DOM2_PWD_REG>, nullptr},
+    {"PI_BSD_DOM2_PGS_REG", ReadKind::LogOnly, Variable<&state, &State::PI_BSD_DOM2_PGS_REG>, nullptr},
+    {"PI_BSD_DOM2_RLS_REG", ReadKind::LogOnly, Variable<&state, &State::PI_BSD_DOM2_RLS_REG>, nullptr},
 };
+
+constexpr Mmio::RegisterBlock block = Mmio::Block(registers, /*byOffset=*/false);
 
 }  // namespace
 
-const Hw::RegisterBlock block = {kFirst, registers, 13, /*byOffset=*/false};
+void State::Reset() {
+  *this = State{};
+  Events::passWork = nullptr;
+}
+
+void State::Serialize(StateVisitor& visitor) {
+  visitor("PI_DRAM_ADDR_REG", PI_DRAM_ADDR_REG);
+  visitor("PI_CART_ADDR_REG", PI_CART_ADDR_REG);
+  visitor("PI_RD_LEN_REG", PI_RD_LEN_REG);
+  visitor("PI_WR_LEN_REG", PI_WR_LEN_REG);
+  visitor("PI_STATUS_REG", PI_STATUS_REG);
+  visitor("PI_BSD_DOM1_LAT_REG", PI_BSD_DOM1_LAT_REG);
+  visitor("PI_BSD_DOM1_PWD_REG", PI_BSD_DOM1_PWD_REG);
+  visitor("PI_BSD_DOM1_PGS_REG", PI_BSD_DOM1_PGS_REG);
+  visitor("PI_BSD_DOM1_RLS_REG", PI_BSD_DOM1_RLS_REG);
+  visitor("PI_BSD_DOM2_LAT_REG", PI_BSD_DOM2_LAT_REG);
+  visitor("PI_BSD_DOM2_PWD_REG", PI_BSD_DOM2_PWD_REG);
+  visitor("PI_BSD_DOM2_PGS_REG", PI_BSD_DOM2_PGS_REG);
+  visitor("PI_BSD_DOM2_RLS_REG", PI_BSD_DOM2_RLS_REG);
+  visitor("dma.active", dma.active);
+  visitor("dma.source", dma.source);
+  visitor("dma.destination", dma.destination);
+  visitor("dma.remaining", dma.remaining);
+  visitor("dma.slice", dma.slice);
+  if (visitor.Loading()) Events::passWork = dma.active ? DmaStep : nullptr;
+}
+
+void Read(const Memory::RegisterAccess& access) { Mmio::ReadRegister(block, access); }
+void Write(const Memory::RegisterAccess& access) { Mmio::WriteRegister(block, access); }
 
 void DmaStep() {
-  PendingDma& dma = cpu.dma;
+  PendingDma& dma = state.dma;
   dma.slice = kSliceSize;
   if (dma.remaining < kSliceSize) {
     // The completion is queued for this very pass, so the interrupt comes
     // before the next instruction.
     dma.slice = dma.remaining;
     dma.active = 0;
-    regs.PI_STATUS_REG &= ~kBusy;
-    Cop0::SchedulePiInterrupt();
+    Events::passWork = nullptr;
+    state.PI_STATUS_REG &= ~kBusy;
+    Log("@@@ Logging PI interrupt event @@@");
+    MI::Raise(MI::Irq::PI);
   }
   Memory::CopyBlock(dma.destination, dma.source, dma.slice);
   dma.source += dma.slice;

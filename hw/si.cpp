@@ -2,19 +2,18 @@
 
 #include <cstdio>
 
-#include "cpu/cop0.h"
-#include "cpu/cpu_state.h"
-#include "cpu/events.h"
-#include "hw/mmio_log.h"
-#include "input/controllers.h"
+#include "core/host.h"
+#include "core/interrupts.h"
+#include "core/mmio_log.h"
+#include "core/mmio_registers.h"
 
 namespace SI {
 
-std::array<uint32_t, 16> commandBlock{};
+State state;
 
 namespace {
 
-constexpr uint32_t kFirst = 0x04800000;
+using Mmio::RegisterAccess;
 
 void Log(const char* text) { Mmio::LogMmioAccess(Mmio::Write, text, 0); }
 
@@ -39,7 +38,7 @@ constexpr ButtonBit kButtonBits[] = {
 };
 
 // Channels past the fourth have no controller: they answer as unplugged.
-bool Enabled(int channel) { return channel < 4 && Controllers().IsEnabled(channel); }
+bool Enabled(int channel) { return channel < 4 && GetHost().Controllers().IsEnabled(channel); }
 
 void AnswerStatus(int channel, uint8_t* answer) {
   LogController("%%%%%% Retrieving controller %d status", channel);
@@ -56,7 +55,7 @@ void AnswerButtons(int channel, uint8_t* answer) {
     answer[2] = 0x80;
     return;
   }
-  ControllerInput& input = Controllers();
+  ControllerInput& input = GetHost().Controllers();
   input.SelectController(channel);
   for (const ButtonBit& button : kButtonBits) {
     if (input.IsPressed(button.control)) answer[button.byte] |= button.bit;
@@ -66,63 +65,79 @@ void AnswerButtons(int channel, uint8_t* answer) {
 }
 
 void RaiseInterrupt() {
-  regs.SI_STATUS_REG |= kInterruptPending;
-  Events::ScheduleEvent(cpu.Count, Cop0::SiInterrupt);
+  state.SI_STATUS_REG |= kInterruptPending;
+  MI::Raise(MI::Irq::SI);
 }
 
 // SI_DRAM_ADDR_REG
-void WriteDramAddress(uint32_t value) { regs.SI_DRAM_ADDR_REG = value; }
+void WriteDramAddress(const RegisterAccess& access) { state.SI_DRAM_ADDR_REG = access.value; }
 
 // SI_PIF_ADDR_RD64B_REG: answers into PIF RAM, then PIF RAM into RDRAM.
-void WriteReadPif(uint32_t) {
+void WriteReadPif(const RegisterAccess&) {
   Log("SI: Processing PIF command block");
   const std::array<uint8_t, 64> answers = BuildAnswers();
   for (uint32_t i = 0; i < answers.size(); ++i) Memory::PokeByte(Memory::kPifRamBase + i, answers[i]);
-  Memory::CopyBlock(regs.SI_DRAM_ADDR_REG, Memory::kPifRamBase, 64);
+  Memory::CopyBlock(state.SI_DRAM_ADDR_REG, Memory::kPifRamBase, 64);
   RaiseInterrupt();
 }
 
 // SI_PIF_ADDR_WR64B_REG: the game's command block, kept apart from PIF RAM.
-void WriteWritePif(uint32_t) {
+void WriteWritePif(const RegisterAccess&) {
   Log("SI: Initializing PIF command block");
-  for (uint32_t i = 0; i < commandBlock.size(); ++i) {
-    commandBlock[i] = Memory::PeekWord(regs.SI_DRAM_ADDR_REG + 4 * i);
+  for (uint32_t i = 0; i < state.commandBlock.size(); ++i) {
+    state.commandBlock[i] = Memory::PeekWord(state.SI_DRAM_ADDR_REG + 4 * i);
   }
   RaiseInterrupt();
 }
 
 // SI_STATUS_REG: any write acknowledges the SI interrupt.
-void WriteStatus(uint32_t) {
+void WriteStatus(const RegisterAccess&) {
   Log("Clearing SI interrupt");
-  Cop0::buffered.si = false;
-  regs.SI_STATUS_REG &= ~kInterruptPending;
-  regs.MI_INTR_REG &= ~MiIntr::SI;
+  state.SI_STATUS_REG &= ~kInterruptPending;
+  MI::Lower(MI::Irq::SI);
 }
 
-using Hw::ReadKind;
-using Hw::Variable;
+using Mmio::ReadKind;
+using Mmio::Variable;
 
-const Hw::Register registers[] = {
-    {"SI_DRAM_ADDR_REG", ReadKind::Live, Variable<&RegisterStore::SI_DRAM_ADDR_REG>, WriteDramAddress},
-    {"SI_PIF_ADDR_RD64B_REG", ReadKind::Live, Variable<&RegisterStore::SI_PIF_ADDR_RD64B_REG>,
+const Mmio::Register registers[] = {
+    {"SI_DRAM_ADDR_REG", ReadKind::Live, Variable<&state, &State::SI_DRAM_ADDR_REG>, WriteDramAddress},
+    {"SI_PIF_ADDR_RD64B_REG", ReadKind::Live, Variable<&state, &State::SI_PIF_ADDR_RD64B_REG>,
      WriteReadPif},
     {},
     {},
-    {"SI_PIF_ADDR_WR64B_REG", ReadKind::Live, Variable<&RegisterStore::SI_PIF_ADDR_WR64B_REG>,
+    {"SI_PIF_ADDR_WR64B_REG", ReadKind::Live, Variable<&state, &State::SI_PIF_ADDR_WR64B_REG>,
      WriteWritePif},
     {},
-    {"SI_STATUS_REG", ReadKind::Live, Variable<&RegisterStore::SI_STATUS_REG>, WriteStatus},
+    {"SI_STATUS_REG", ReadKind::Live, Variable<&state, &State::SI_STATUS_REG>, WriteStatus},
 };
+
+constexpr Mmio::RegisterBlock block = Mmio::Block(registers, /*byOffset=*/true);
 
 }  // namespace
 
-const Hw::RegisterBlock block = {kFirst, registers, 7, /*byOffset=*/true};
+void State::Reset() {
+  const std::array<uint32_t, 16> kept = commandBlock;
+  *this = State{};
+  commandBlock = kept;
+}
+
+void State::Serialize(StateVisitor& visitor) {
+  visitor("SI_DRAM_ADDR_REG", SI_DRAM_ADDR_REG);
+  visitor("SI_PIF_ADDR_RD64B_REG", SI_PIF_ADDR_RD64B_REG);
+  visitor("SI_PIF_ADDR_WR64B_REG", SI_PIF_ADDR_WR64B_REG);
+  visitor("SI_STATUS_REG", SI_STATUS_REG);
+  visitor("commandBlock", commandBlock);
+}
+
+void Read(const Memory::RegisterAccess& access) { Mmio::ReadRegister(block, access); }
+void Write(const Memory::RegisterAccess& access) { Mmio::WriteRegister(block, access); }
 
 std::array<uint8_t, 64> BuildAnswers() {
   std::array<uint8_t, 64> answers{};
   for (int channel = 0; channel < 8; ++channel) {
-    const uint32_t w0 = commandBlock[2 * channel];
-    const uint32_t w1 = commandBlock[2 * channel + 1];
+    const uint32_t w0 = state.commandBlock[2 * channel];
+    const uint32_t w1 = state.commandBlock[2 * channel + 1];
     uint8_t* answer = answers.data() + 8 * channel;
     if (w0 == 0xFF010300 && w1 == 0xFFFFFFFF) AnswerStatus(channel, answer);
     if (w0 == 0xFF010401 && w1 == 0xFFFFFFFF) AnswerButtons(channel, answer);

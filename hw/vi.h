@@ -1,14 +1,59 @@
 // The video interface: where the frame buffer is and how it is laid out,
-// and the current line as the program sees it.
+// the current line as the program sees it, and the vertical retrace, which
+// presents the frame and raises the VI line every kRetracePeriod counts.
 #pragma once
 
-#include "hw/registers.h"
+#include <cstdint>
+
+#include "core/memory.h"
+#include "core/serialize.h"
 
 namespace VI {
 
-extern const Hw::RegisterBlock block;
+// Counts per retrace.
+inline constexpr uint64_t kRetracePeriod = 625000;
 
-// Instruction count at the latest VI_CURRENT_REG read.
-extern uint64_t lastLineReadCount;
+struct State {
+  uint32_t VI_STATUS_REG;
+  uint32_t VI_ORIGIN_REG;
+  uint32_t VI_WIDTH_REG;
+  uint32_t VI_INTR_REG;
+  uint32_t VI_CURRENT_REG;
+  uint32_t VI_BURST_REG;
+  uint32_t VI_V_SYNC_REG;
+  uint32_t VI_H_SYNC_REG;
+  uint32_t VI_LEAP_REG;
+  uint32_t VI_H_START_REG;
+  uint32_t VI_V_START_REG;
+  uint32_t VI_V_BURST_REG;
+  uint32_t VI_X_SCALE_REG;
+  uint32_t VI_Y_SCALE_REG;
+  // Count at the latest VI_CURRENT_REG read, and at the latest retrace.
+  uint64_t lastLineReadCount;
+  uint64_t lastRetraceCount;
+  // Retraces since the machine was last reset.
+  uint64_t retraceCount;
+
+  void Reset();
+  void Serialize(StateVisitor& visitor);
+};
+
+extern State state;
+
+void Read(const Memory::RegisterAccess& access);
+void Write(const Memory::RegisterAccess& access);
+
+// The retrace event's handler: presents the frame, delivers the VI line and
+// queues the next retrace.
+void Retrace();
+// The first retrace of a run, kRetracePeriod after the current count.
+void ScheduleFirstRetrace();
+// Installs the retrace event's handler.
+void Install();
+
+// Called on the emulation thread after every retrace with the number of
+// retraces so far; the composition root uses it to end runs after a given
+// number of frames.
+extern void (*retraceObserver)(uint64_t retraces);
 
 }  // namespace VI

@@ -1,27 +1,5 @@
 #include "input/controllers.h"
 
-#include <atomic>
-
-namespace {
-
-HeadlessControllers& DefaultControllers() {
-  static HeadlessControllers controllers;
-  return controllers;
-}
-
-std::atomic<ControllerInput*> current{nullptr};
-
-}  // namespace
-
-ControllerInput& Controllers() {
-  ControllerInput* input = current.load(std::memory_order_acquire);
-  return input != nullptr ? *input : DefaultControllers();
-}
-
-void SetControllerInput(ControllerInput* input) {
-  current.store(input, std::memory_order_release);
-}
-
 void HeadlessControllers::SelectController(int n) {
   std::lock_guard<std::mutex> lock(mutex_);
   selected_ = n & 3;

@@ -1,41 +1,15 @@
-// The controllers as the PIF asks for them: which are plugged in, which
-// controls are held and where the stick points. The desktop shell answers
-// from the keyboard, mouse and game controllers; HeadlessControllers from
-// the settings' defaults, and tests drive it directly.
+// Controllers for runs without a window: controller 1 plugged in, 2-4 not,
+// nothing held (the settings' defaults); tests press controls and move the
+// stick directly. The desktop program answers the PIF from the keyboard,
+// the mouse and game controllers instead.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <mutex>
 
-// Control indices, as mapped in the controller settings.
-namespace Control {
-enum : int {
-  A = 0, B = 1, Z = 2, L = 3, R = 4, Start = 5,
-  CUp = 6, CLeft = 7, CRight = 8, CDown = 9,
-  DUp = 10, DLeft = 11, DRight = 12, DDown = 13,
-};
-inline constexpr int kCount = 14;
-}  // namespace Control
+#include "core/host.h"
 
-class ControllerInput {
- public:
-  virtual ~ControllerInput() = default;
-  // Picks controller n (0-3) and reads its devices once; the queries below
-  // answer for it.
-  virtual void SelectController(int n) = 0;
-  virtual bool IsPressed(int control) = 0;
-  virtual int8_t StickX() = 0;
-  virtual int8_t StickY() = 0;
-  virtual bool IsEnabled(int n) = 0;
-};
-
-// The controllers in use; a HeadlessControllers until the shell installs
-// its own.
-ControllerInput& Controllers();
-void SetControllerInput(ControllerInput* input);
-
-// Controller 1 plugged in, 2-4 not, nothing held: the settings' defaults.
 class HeadlessControllers : public ControllerInput {
  public:
   void SelectController(int n) override;

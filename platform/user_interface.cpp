@@ -1,16 +1,8 @@
 #include "platform/user_interface.h"
 
-#include <atomic>
 #include <cstdio>
 
 namespace {
-
-HeadlessUserInterface& DefaultUi() {
-  static HeadlessUserInterface ui;
-  return ui;
-}
-
-std::atomic<UserInterface*> current{nullptr};
 
 int Lookup(const std::vector<std::pair<int, bool>>& states, int id) {
   for (auto it = states.rbegin(); it != states.rend(); ++it) {
@@ -20,13 +12,6 @@ int Lookup(const std::vector<std::pair<int, bool>>& states, int id) {
 }
 
 }  // namespace
-
-UserInterface& UI() {
-  UserInterface* ui = current.load(std::memory_order_acquire);
-  return ui != nullptr ? *ui : DefaultUi();
-}
-
-void SetUserInterface(UserInterface* ui) { current.store(ui, std::memory_order_release); }
 
 void HeadlessUserInterface::ShowMessage(const std::string& text, const std::string& caption,
                                         MessageOwner owner) {

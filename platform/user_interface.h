@@ -1,8 +1,9 @@
-// The one way the machine reaches the user. The machine libraries never see
-// a window toolkit: they show messages, post menu commands, set menu states,
-// the window title and the ROM-loading progress windows through this port.
-// The desktop shell implements it with Qt; HeadlessUserInterface writes to
-// stderr and records what it showed.
+// How the machine reaches the user (the user-interface part of the host,
+// core/host.h). The machine libraries never see a window toolkit: they show
+// messages, post menu commands, set menu states, the window title and the
+// ROM-loading progress windows through this port. The desktop shell
+// implements it with Qt; HeadlessUserInterface writes to stderr and records
+// what it showed.
 //
 // Calls may come from any thread. Implementations never block the caller on
 // the window thread: a message raised on the emulation or RSP thread is
@@ -44,10 +45,6 @@ class UserInterface {
   // The open-file dialog for a ROM image; false when the user cancels.
   virtual bool ChooseRomFile(std::string* path) = 0;
 };
-
-// The port in use; a HeadlessUserInterface until the shell installs its own.
-UserInterface& UI();
-void SetUserInterface(UserInterface* ui);
 
 // Writes each message to stderr as "caption: text" (or "text") and keeps a
 // record of everything for tests. Never blocks on anything but its own lock.

@@ -2,52 +2,26 @@
 
 #include <cstdio>
 
-#include "core/lifecycle.h"
+#include "core/interrupts.h"
 #include "core/memory.h"
-#include "cpu/cop0.h"
-#include "hw/register_store.h"
+#include "core/mmio_log.h"
+#include "core/run_control.h"
 #include "rsp/rsp_processor.h"
+#include "rsp/sp_dp.h"
 
 namespace Rdp {
 
 std::atomic<bool> dumpEnabled{true};
+
+State state;
 
 namespace {
 
 constexpr uint32_t kSpMemory = 0x04000000;
 constexpr uint32_t kSpMemoryMask = 0x1FFF;
 
-// The display processor's state. One command is processed at a time, on
-// whichever thread wrote DPC_END_REG; the RSP's start and halt hand-overs
-// order the CPU's and the RSP's turns, so no lock is taken (a lock held
-// across Sync Full would stall the emulation thread that Sync Full waits
-// for).
-struct State {
-  uint32_t command_address = 0;
-  uint32_t w0 = 0;
-  uint32_t w1 = 0;
-  uint32_t color_image_format = 0;
-  uint32_t color_image_size = 0;
-  uint32_t color_image_width = 0;
-  uint32_t color_image_address = 0;
-  uint32_t texture_image_format = 0;
-  uint32_t texture_image_size = 0;
-  uint32_t texture_image_address = 0;
-  uint32_t tlut_address = 0;
-  uint32_t tlut_format = 0;
-  uint32_t tlut_size = 0;
-  uint32_t tile_row_stride = 0;
-  uint32_t fill_color = 0;
-  bool texrect_pending = false;
-  uint32_t texrect_left = 0;
-  uint32_t texrect_top = 0;
-  uint32_t texrect_right = 0;
-  uint32_t texrect_bottom = 0;
-};
-
-State state;
 // Counts from 0 for the life of the program, across machine resets.
-std::atomic<int> dump_number{0};
+std::atomic<int> dumpNumber{0};
 
 // A 10.2 fixed-point coordinate field's integer part.
 inline uint32_t Coordinate(uint32_t word, int shift) { return ((word >> shift) & 0xFFF) >> 2; }
@@ -65,7 +39,7 @@ uint32_t ReadCommandWord(uint32_t address) {
 }
 
 uint32_t RowStart(uint32_t y, uint32_t x) {
-  return state.color_image_address + (state.color_image_width * y + x) * state.color_image_size;
+  return state.colorImageAddress + (state.colorImageWidth * y + x) * state.colorImageSize;
 }
 
 // "RDP%05d.DMP" in the current directory gets the command appended, most
@@ -74,7 +48,7 @@ void AppendToDump() {
   const uint32_t code = state.w0 >> 24;
   if (dumpEnabled.load()) {
     char name[32];
-    std::snprintf(name, sizeof name, "RDP%05d.DMP", dump_number.load());
+    std::snprintf(name, sizeof name, "RDP%05d.DMP", dumpNumber.load());
     FILE* file = std::fopen(name, "r+b");
     if (file == nullptr) file = std::fopen(name, "wb");
     if (file != nullptr) {
@@ -88,7 +62,7 @@ void AppendToDump() {
       std::fclose(file);
     }
   }
-  if (code == 0xE9) dump_number.fetch_add(1);
+  if (code == 0xE9) dumpNumber.fetch_add(1);
 }
 
 // Two 16-bit pixels per word of the fill colour; an odd pixel count drops
@@ -102,7 +76,7 @@ void FillRectangle() {
   const uint32_t words = (right - left + 1) >> 1;
   for (uint32_t y = top; y <= bottom; ++y) {
     const uint32_t row = RowStart(y, left);
-    for (uint32_t k = 0; k < words; ++k) RspProcessor::StoreWord(row + 4 * k, state.fill_color);
+    for (uint32_t k = 0; k < words; ++k) RspProcessor::StoreWord(row + 4 * k, state.fillColor);
   }
 }
 
@@ -110,15 +84,15 @@ void FillRectangle() {
 // 16-bit colour table, one texel per pixel, no coordinates or scaling.
 // Texels whose colour has the alpha bit clear leave the pixel alone.
 void DrawTextureRectangle() {
-  state.texrect_pending = false;
-  if (state.texture_image_format != 2 || state.tlut_format != 0 || state.tlut_size != 2) return;
+  state.texrectPending = 0;
+  if (state.textureImageFormat != 2 || state.tlutFormat != 0 || state.tlutSize != 2) return;
   uint32_t r = 0;
-  for (uint32_t y = state.texrect_top; y < state.texrect_bottom; ++y, ++r) {
-    uint32_t source = state.texture_image_address + state.tile_row_stride * r;
-    uint32_t destination = RowStart(y, state.texrect_left);
-    for (uint32_t x = state.texrect_left; x < state.texrect_right; ++x) {
+  for (uint32_t y = state.texrectTop; y < state.texrectBottom; ++y, ++r) {
+    uint32_t source = state.textureImageAddress + state.tileRowStride * r;
+    uint32_t destination = RowStart(y, state.texrectLeft);
+    for (uint32_t x = state.texrectLeft; x < state.texrectRight; ++x) {
       const uint32_t index = RspProcessor::LoadByte(source);
-      const uint32_t color = RspProcessor::LoadHalf(state.tlut_address + 2 * index);
+      const uint32_t color = RspProcessor::LoadHalf(state.tlutAddress + 2 * index);
       if (color & 1) RspProcessor::StoreHalf(destination, color);
       source += 1;
       destination += 2;
@@ -126,10 +100,18 @@ void DrawTextureRectangle() {
   }
 }
 
-// Sync Full raises the DP line through the event queue while the emulation
-// thread holds still (at once when the emulation thread wrote the command).
+// Sync Full raises the DP line. The line belongs to the emulation thread: a
+// command the RSP wrote posts it there.
 void SyncFull() {
-  Machine::RunWhileParked([] { Cop0::ScheduleDpInterrupt(); });
+  auto raise = [] {
+    Mmio::LogMmioAccess(Mmio::Write, "@@@ Logging DP interrupt event @@@", 0);
+    MI::Raise(MI::Irq::DP);
+  };
+  if (Machine::OnEmulationThread()) {
+    raise();
+  } else {
+    Machine::Post(raise);
+  }
 }
 
 void RunCommand(uint32_t code) {
@@ -137,39 +119,38 @@ void RunCommand(uint32_t code) {
   const uint32_t w1 = state.w1;
   switch (code) {
     case 0xE4:  // Texture Rectangle: drawn when its second half arrives
-      state.texrect_right = Coordinate(w0, 12);
-      state.texrect_bottom = Coordinate(w0, 0);
-      state.texrect_left = Coordinate(w1, 12);
-      state.texrect_top = Coordinate(w1, 0);
-      state.texrect_pending = true;
+      state.texrectRight = Coordinate(w0, 12);
+      state.texrectBottom = Coordinate(w0, 0);
+      state.texrectLeft = Coordinate(w1, 12);
+      state.texrectTop = Coordinate(w1, 0);
+      state.texrectPending = 1;
       break;
     case 0xE9:
       SyncFull();
       break;
     case 0xF0:  // Load TLUT
-      state.tlut_address = state.texture_image_address;
-      state.tlut_format = state.texture_image_format;
-      state.tlut_size = state.texture_image_size;
+      state.tlutAddress = state.textureImageAddress;
+      state.tlutFormat = state.textureImageFormat;
+      state.tlutSize = state.textureImageSize;
       break;
     case 0xF2:  // Set Tile Size
-      state.tile_row_stride = Coordinate(w1, 12);
+      state.tileRowStride = Coordinate(w1, 12);
       break;
     case 0xF6:
       FillRectangle();
       break;
     case 0xF7:  // Set Fill Color
-      state.fill_color = w1;
+      state.fillColor = w1;
       break;
     case 0xFD:  // Set Texture Image
-      state.texture_image_format = (w0 >> 21) & 7;
-      state.texture_image_size = (w0 >> 19) & 3;
-      state.texture_image_address = w1;
+      state.textureImageFormat = (w0 >> 21) & 7;
+      state.textureImageSize = (w0 >> 19) & 3;
+      state.textureImageAddress = w1;
       break;
     case 0xFF:  // Set Color Image
-      state.color_image_format = (w0 >> 21) & 7;
-      state.color_image_size = (w0 >> 19) & 3;
-      state.color_image_width = (w0 & 0xFFF) + 1;
-      state.color_image_address = w1;
+      state.colorImageSize = (w0 >> 19) & 3;
+      state.colorImageWidth = (w0 & 0xFFF) + 1;
+      state.colorImageAddress = w1;
       break;
     default:  // no-op, triangles, syncs, modes, tiles, colours: accepted
       break;
@@ -179,30 +160,54 @@ void RunCommand(uint32_t code) {
 }  // namespace
 
 void ProcessEndWrite() {
-  const uint32_t end = regs.DPC_END_REG;
-  if (regs.DPC_START_REG == end) return;
-  state.command_address = kSpMemory + ((end - 8) & kSpMemoryMask);
-  state.w0 = ReadCommandWord(state.command_address);
-  state.w1 = ReadCommandWord(state.command_address + 4);
+  const uint32_t end = DP::state.DPC_END_REG;
+  if (DP::state.DPC_START_REG == end) return;
+  state.commandAddress = kSpMemory + ((end - 8) & kSpMemoryMask);
+  state.w0 = ReadCommandWord(state.commandAddress);
+  state.w1 = ReadCommandWord(state.commandAddress + 4);
   AppendToDump();
-  if (state.texrect_pending) {
+  if (state.texrectPending) {
     DrawTextureRectangle();
     return;
   }
   const uint32_t code = state.w0 >> 24;
   if (code < 0xC0) return;
   RunCommand(code);
-  regs.DPC_CURRENT_REG = end;
+  DP::state.DPC_CURRENT_REG = end;
 }
 
-void Reset() {
-  state.color_image_format = 0;
-  state.color_image_size = 0;
-  state.color_image_width = 0;
-  state.color_image_address = 0;
-  state.texrect_pending = false;
+// A machine reset forgets the colour image and a pending texture
+// rectangle; the texture image, palette and fill colour last set stay, as
+// the console's display processor keeps them.
+void State::Reset() {
+  colorImageSize = 0;
+  colorImageWidth = 0;
+  colorImageAddress = 0;
+  texrectPending = 0;
 }
 
-int DumpNumber() { return dump_number.load(); }
+void State::Serialize(StateVisitor& visitor) {
+  visitor("commandAddress", commandAddress);
+  visitor("w0", w0);
+  visitor("w1", w1);
+  visitor("colorImageSize", colorImageSize);
+  visitor("colorImageWidth", colorImageWidth);
+  visitor("colorImageAddress", colorImageAddress);
+  visitor("textureImageFormat", textureImageFormat);
+  visitor("textureImageSize", textureImageSize);
+  visitor("textureImageAddress", textureImageAddress);
+  visitor("tlutAddress", tlutAddress);
+  visitor("tlutFormat", tlutFormat);
+  visitor("tlutSize", tlutSize);
+  visitor("tileRowStride", tileRowStride);
+  visitor("fillColor", fillColor);
+  visitor("texrectPending", texrectPending);
+  visitor("texrectLeft", texrectLeft);
+  visitor("texrectTop", texrectTop);
+  visitor("texrectRight", texrectRight);
+  visitor("texrectBottom", texrectBottom);
+}
+
+int DumpNumber() { return dumpNumber.load(); }
 
 }  // namespace Rdp

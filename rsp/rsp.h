@@ -1,6 +1,6 @@
 // The RSP as the rest of the machine sees it: one processor, created at
-// start-up, that runs microcode on a thread of its own while the CPU side
-// starts, halts and resets it.
+// start-up, that runs microcode on a thread of its own in turns with the
+// CPU, while the CPU side starts, halts and resets it.
 #pragma once
 
 namespace Rsp {
@@ -15,11 +15,13 @@ void Reset();
 // Starts the RSP at SP_PC_REG unless it is already running.
 void Start();
 // Stops a running RSP and marks it halted and broke. Called on any thread
-// but the RSP's own, it returns once the RSP thread is idle.
+// but the RSP's own, it returns once the RSP's turn in progress has ended.
 void Halt();
 // Whether the RSP is executing (or asked to).
 bool Running();
 // The RSP thread is gone (a memory fault ended it) until the next reset.
 bool ThreadEnded();
+// Installs the RspTurn event's handler.
+void Install();
 
 }  // namespace Rsp

@@ -6,24 +6,56 @@
 // CPU and the RSP see the same bytes. Every RSP data address is reduced to
 // 12 bits and added to the DMEM base; every fetch to a word-aligned 12-bit
 // offset added to the IMEM base.
+//
+// The RSP and the thread that started it take turns: the starter hands the
+// RSP a slice of at most kSlice instructions and waits until the RSP hands
+// the turn back (it halted, broke, was reported, or used up the slice).
+// Between slices of a task that runs on, the CPU runs its own slice (an
+// RspTurn event). So the two never run at once, every run of a program
+// interleaves them the same way, and the state they share (DMEM, IMEM, the
+// SP and DP registers, the RDP) always has one owner: whoever has the turn.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
-#include "hw/register_store.h"
+#include "core/serialize.h"
+#include "rsp/sp_dp.h"
 
 class Thread;
 
-class RspProcessor {
+// The processor's registers, in the console's terms.
+struct RspRegisters {
+  uint32_t gpr[32];
+  uint32_t vr[32][4];      // word k: element 2k in the upper, 2k+1 in the lower half
+  uint32_t flag[4];        // CFC2/CTC2 control words; flag[0] is the borrow mask
+  uint16_t scratch[8];     // working vector of VSUB and VSUBC
+  uint16_t accHi[8];
+  uint16_t accLo[8];
+  uint16_t divOut;
+  uint16_t divIn;
+  uint32_t instruction;    // the word the next iteration executes
+  uint32_t pc;             // while the word at A executes, pc is A + 4
+
+  void Serialize(StateVisitor& visitor);
+};
+
+class RspProcessor : public RspRegisters {
  public:
   using Operation = void (RspProcessor::*)();
-  using Setter = void (*)(uint32_t value);
 
   static constexpr uint32_t kDmemBase = 0x04000000;
   static constexpr uint32_t kImemBase = 0x04001000;
   static constexpr uint32_t kOffsetMask = 0xFFF;
   static constexpr uint32_t kFetchMask = 0xFFC;
+  // Instructions per turn of the RSP, and CPU counts between turns while a
+  // task runs on (the RSP runs about 1.6 times as many instructions as the
+  // CPU in the same time).
+  static constexpr uint64_t kSlice = 100000;
+  static constexpr uint64_t kCpuSlice = 60000;
 
   // Fills the tables, resets, and starts the idle thread.
   RspProcessor();
@@ -35,37 +67,31 @@ class RspProcessor {
   // SP and DPC registers, scalar and vector state. A thread ended by a
   // memory fault is replaced by a fresh idle one.
   void Reset();
-  // Runs from SP_PC_REG unless already running.
+  // Starts at SP_PC_REG unless already running. On the emulation thread the
+  // RSP takes one turn now and the rest through RspTurn events; any other
+  // thread (a test) gives it turns until it stops.
   void Start();
-  // Stops a running RSP and marks it halted and broke; returns once the
-  // thread is idle (when called from another thread).
+  // Stops a running RSP and marks it halted and broke. From another thread
+  // it returns once the turn in progress has ended.
   void Halt();
   // Ends the thread for good (program exit).
   void Shutdown();
-  bool Running() const;
+  bool Running() const { return running_.load(); }
+  // The thread is gone (a memory fault ended it) until the next reset.
+  bool ThreadEnded();
+  // The RspTurn event: another turn for a task that runs on.
+  void TakeTurn();
+  // The running flag and the registers, both ways (with the RSP idle).
+  void Serialize(StateVisitor& visitor);
 
-  // --- state, in the console's terms ---------------------------------------
+  // --- dispatch tables -----------------------------------------------------
 
-  std::unique_ptr<Thread> thread;  // null once shut down
-  uint32_t flag[4];                // CFC2/CTC2 control words; flag[0] is the borrow mask
-  uint32_t vr[32][4];              // word k: element 2k in the upper, 2k+1 in the lower half
-  uint16_t scratch[8];             // working vector of VSUB and VSUBC
-  uint16_t acc_hi[8];
-  uint16_t acc_lo[8];
-  uint16_t div_out;
-  uint16_t div_in;
-  uint32_t instruction;  // the word the next iteration executes
-  uint32_t gpr[32];
-  uint32_t pc;  // while the word at A executes, pc is A + 4
-
-  Operation primary_ops[64];
-  Operation special_ops[64];
-  Operation regimm_ops[32];
-  Operation cop0_ops[32];
-  Operation cop2_ops[32];
-  Operation vector_ops[64];
-  Setter cop0_write[16];
-  SharedRegister* cop0_read[16];
+  Operation primaryOps[64];
+  Operation specialOps[64];
+  Operation regimmOps[32];
+  Operation cop0Ops[32];
+  Operation cop2Ops[32];
+  Operation vectorOps[64];
 
   // --- vector register accessors --------------------------------------------
 
@@ -103,8 +129,23 @@ class RspProcessor {
 
  private:
   void FillTables();
+  void StartThread();
   void ThreadBody();
-  void RunLoop();
+  void RunTurns();
+  // Hands the RSP one turn and waits until it hands it back.
+  void GiveTurn();
+  // Waits until no turn is in progress.
+  void WaitForTurnEnd();
+  void ScheduleNextTurn();
+
+  std::unique_ptr<Thread> thread_;  // null once shut down
+  // Asked to run: cleared by a halt, BREAK or report (on any thread).
+  std::atomic<bool> running_{false};
+  std::mutex turnMutex_;
+  std::condition_variable turnChanged_;
+  bool rspHasTurn_ = false;  // guarded by turnMutex_
+  bool quit_ = false;        // guarded by turnMutex_
+  std::atomic<bool> ended_{true};  // no thread to give turns to
 
   // Instruction fields.
   uint32_t Rs() const { return (instruction >> 21) & 31; }

@@ -78,7 +78,7 @@ void RspProcessor::BGEZALL() {
     Branch(true);
   } else {
     pc += 4;
-    regs.SP_PC_REG.StoreRelaxed(regs.SP_PC_REG.LoadRelaxed() + 4);
+    SP::state.SP_PC_REG.StoreRelaxed(SP::state.SP_PC_REG.LoadRelaxed() + 4);
   }
 }
 

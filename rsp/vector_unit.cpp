@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/memory.h"
-#include "platform/user_interface.h"
+#include "core/host.h"
 #include "rsp/rsp_processor.h"
 
 namespace {
@@ -71,7 +71,7 @@ void RspProcessor::MultiplyFamily(Lane lane) {
     const uint8_t* select = kSelect[f.e];
     for (int i = 0; i < 8; ++i) lane(i, Element(f.vs, i), Element(f.vt, select[i]));
   }
-  for (int i = 0; i < 8; ++i) SetElement(f.vd, i, returnsHigh ? acc_hi[i] : acc_lo[i]);
+  for (int i = 0; i < 8; ++i) SetElement(f.vd, i, returnsHigh ? accHi[i] : accLo[i]);
 }
 
 // Each lane reads its operands just before it writes vd, so with vd also a
@@ -87,57 +87,57 @@ void RspProcessor::LaneWise(Lane lane) {
 void RspProcessor::VMULF() {
   MultiplyFamily<true>([this](int i, uint16_t s, uint16_t t) {
     const uint32_t p = FractionProduct(s, t);
-    acc_hi[i] = RoundHigh(p);
-    acc_lo[i] = static_cast<uint16_t>((p & 0xFFFF) ^ 0x8000);
+    accHi[i] = RoundHigh(p);
+    accLo[i] = static_cast<uint16_t>((p & 0xFFFF) ^ 0x8000);
   });
 }
 
 void RspProcessor::VMUDL() {
   MultiplyFamily<false>([this](int i, uint16_t s, uint16_t t) {
-    acc_lo[i] = static_cast<uint16_t>((uint32_t{t} * s) >> 16);
+    accLo[i] = static_cast<uint16_t>((uint32_t{t} * s) >> 16);
   });
 }
 
 void RspProcessor::VMUDM() {
   MultiplyFamily<true>([this](int i, uint16_t s, uint16_t t) {
     const int32_t p = Signed(t) * Signed(s);
-    acc_hi[i] = static_cast<uint16_t>(p >> 16);
-    acc_lo[i] = static_cast<uint16_t>(p);
+    accHi[i] = static_cast<uint16_t>(p >> 16);
+    accLo[i] = static_cast<uint16_t>(p);
   });
 }
 
 void RspProcessor::VMUDN() {
   MultiplyFamily<false>([this](int i, uint16_t s, uint16_t t) {
     const uint32_t p = uint32_t{t} * s;
-    acc_lo[i] = static_cast<uint16_t>(p);
-    acc_hi[i] = static_cast<uint16_t>(p >> 16);
+    accLo[i] = static_cast<uint16_t>(p);
+    accHi[i] = static_cast<uint16_t>(p >> 16);
   });
 }
 
 void RspProcessor::VMUDH() {
   MultiplyFamily<true>(
-      [this](int i, uint16_t s, uint16_t t) { acc_hi[i] = Clamp16(Signed(t) * Signed(s)); });
+      [this](int i, uint16_t s, uint16_t t) { accHi[i] = Clamp16(Signed(t) * Signed(s)); });
 }
 
 void RspProcessor::VMACF() {
   MultiplyFamily<true>([this](int i, uint16_t s, uint16_t t) {
     const uint32_t p = FractionProduct(s, t);
-    acc_hi[i] = static_cast<uint16_t>(acc_hi[i] + RoundHigh(p));
-    acc_lo[i] = static_cast<uint16_t>(acc_lo[i] + ((p & 0xFFFF) ^ 0x8000));
+    accHi[i] = static_cast<uint16_t>(accHi[i] + RoundHigh(p));
+    accLo[i] = static_cast<uint16_t>(accLo[i] + ((p & 0xFFFF) ^ 0x8000));
   });
 }
 
 void RspProcessor::VMADL() {
   MultiplyFamily<false>([this](int i, uint16_t s, uint16_t t) {
-    acc_lo[i] = static_cast<uint16_t>(acc_lo[i] + ((uint32_t{t} * s) >> 16));
+    accLo[i] = static_cast<uint16_t>(accLo[i] + ((uint32_t{t} * s) >> 16));
   });
 }
 
 void RspProcessor::VMADM() {
   MultiplyFamily<true>([this](int i, uint16_t s, uint16_t t) {
     const int32_t p = Signed(t) * Signed(s);
-    acc_hi[i] = static_cast<uint16_t>(acc_hi[i] + (p >> 16));
-    acc_lo[i] = static_cast<uint16_t>(acc_lo[i] + p);
+    accHi[i] = static_cast<uint16_t>(accHi[i] + (p >> 16));
+    accLo[i] = static_cast<uint16_t>(accLo[i] + p);
   });
 }
 
@@ -145,15 +145,15 @@ void RspProcessor::VMADM() {
 void RspProcessor::VMADN() {
   MultiplyFamily<false>([this](int i, uint16_t s, uint16_t t) {
     const uint32_t p = uint32_t{t} * s;
-    if (((acc_lo[i] + p) & 0xFFFF) < (p & 0xFFFF)) ++acc_hi[i];
-    acc_lo[i] = static_cast<uint16_t>(acc_lo[i] + p);
-    acc_hi[i] = static_cast<uint16_t>(acc_hi[i] + (p >> 16));
+    if (((accLo[i] + p) & 0xFFFF) < (p & 0xFFFF)) ++accHi[i];
+    accLo[i] = static_cast<uint16_t>(accLo[i] + p);
+    accHi[i] = static_cast<uint16_t>(accHi[i] + (p >> 16));
   });
 }
 
 void RspProcessor::VMADH() {
   MultiplyFamily<true>([this](int i, uint16_t s, uint16_t t) {
-    acc_hi[i] = Clamp16(int64_t{Signed(acc_hi[i])} + Signed(t) * Signed(s));
+    accHi[i] = Clamp16(int64_t{Signed(accHi[i])} + Signed(t) * Signed(s));
   });
 }
 
@@ -222,7 +222,7 @@ void RspProcessor::VRCPL() {
   const VectorFields f = Fields(instruction);
   const uint32_t element =
       static_cast<uint32_t>(Signed(Element(f.vt, f.e & 7)));  // sign-extended to 32 bits
-  const int32_t x = static_cast<int32_t>((uint32_t{div_in} << 16) | element);
+  const int32_t x = static_cast<int32_t>((uint32_t{divIn} << 16) | element);
   uint32_t r = 0x7FFFFFFF;
   if (x != 0) {
     // The reciprocal as 16.16 fixed point, from this formula rather than a
@@ -230,14 +230,14 @@ void RspProcessor::VRCPL() {
     const double value = (0.4999963 / (x / 65536.0)) * 65536.0 + 0.5;
     r = static_cast<uint32_t>(static_cast<int64_t>(value));
   }
-  div_out = static_cast<uint16_t>(static_cast<int32_t>(r) >> 16);
+  divOut = static_cast<uint16_t>(static_cast<int32_t>(r) >> 16);
   SetElement(f.vd, f.vs & 7, r & 0xFFFF);
 }
 
 void RspProcessor::VRCPH() {
   const VectorFields f = Fields(instruction);
-  SetElement(f.vd, f.vs & 7, div_out);
-  div_in = Element(f.vt, f.e & 7);
+  SetElement(f.vd, f.vs & 7, divOut);
+  divIn = Element(f.vt, f.e & 7);
 }
 
 void RspProcessor::VMOV() {

@@ -3,15 +3,20 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QSocketNotifier>
 
-#include "core/lifecycle.h"
-#include "core/rom_image.h"
-#include "core/shell_flags.h"
-#include "platform/user_interface.h"
+#include <cstdlib>
+
+#include "core/flags.h"
+#include "core/host.h"
+#include "core/settings.h"
+#include "machine/lifecycle.h"
+#include "platform/termination.h"
+#include "shell/desktop_host.h"
 #include "shell/file_types.h"
 #include "shell/main_window.h"
 #include "shell/qt_user_interface.h"
-#include "shell/settings.h"
+#include "shell/rom_loading.h"
 #include "video/qt/display_modes.h"
 #include "video/qt/picture_widget.h"
 
@@ -30,6 +35,11 @@ void Fatal(const char* text, const char* caption) {
   box.exec();
 }
 
+// The window system may end the process from under the event loop (a lost
+// display does): the machine stops first (its own exit handler), and the
+// settings are kept.
+void SaveSettingsAtExit() { Settings::SaveSettings(); }
+
 }  // namespace
 
 int RunDesktop(int argc, char** argv, const std::string& rom) {
@@ -41,36 +51,46 @@ int RunDesktop(int argc, char** argv, const std::string& rom) {
   QApplication::setDesktopFileName("project-morvane");
   QApplication::setWindowIcon(QIcon(":/project-morvane.png"));
 
+  // SIGTERM, SIGINT and SIGHUP end the event loop, and with it the program
+  // in order.
+  QSocketNotifier* signalWatch = nullptr;
+  if (Termination::WatchSignals()) {
+    signalWatch = new QSocketNotifier(Termination::ReadEnd(), QSocketNotifier::Read, &app);
+    QObject::connect(signalWatch, &QSocketNotifier::activated, &app, [] { QApplication::quit(); });
+  }
+
   MainWindow window;
   QtUserInterface ui(&window);
-  SetUserInterface(&ui);
+  DesktopHost host(&ui);
+  SetHost(&host);
   window.show();
 
-  if (!Video::Host::InitVideo(&window, window.Picture())) {
+  if (!Video::Backend::InitVideo(&window, window.Picture())) {
     Fatal("DirectDraw Initialization Failed!  (Install DirectX5?)", "");
-    SetUserInterface(nullptr);
+    SetHost(nullptr);
     return 1;
   }
-  Video::Host::LoadStartupPicture();
+  Video::Backend::LoadStartupPicture();
   window.Picture()->update();
 
   std::string message;
   if (!Machine::InitMachine(&message)) {
     Fatal(message.c_str(), "Fatal Error");
-    Video::Host::ShutdownVideo();
-    SetUserInterface(nullptr);
+    Video::Backend::ShutdownVideo();
+    SetHost(nullptr);
     return 1;
   }
+  std::atexit(SaveSettingsAtExit);
 
-  if (!rom.empty() && Rom::LoadRomImage(rom.c_str())) shell.startupPictureShown.store(false);
+  if (!rom.empty() && LoadRomImage(rom.c_str())) shell.startupPictureShown.store(false);
 
   // Closing the window while that image loaded ends the program here.
   const int status = shell.closing.load() ? 0 : app.exec();
   shell.closing.store(true);
 
   Machine::ShutdownMachine();
-  Video::Host::ShutdownVideo();
-  SetUserInterface(nullptr);
+  Video::Backend::ShutdownVideo();
+  SetHost(nullptr);
   return status;
 }
 

@@ -9,13 +9,15 @@
 #include <QMenuBar>
 
 #include "core/commands.h"
-#include "core/host_hooks.h"
-#include "core/lifecycle.h"
-#include "core/rom_image.h"
-#include "core/shell_flags.h"
-#include "hw/mmio_log.h"
+#include "core/flags.h"
+#include "core/host.h"
+#include "core/mmio_log.h"
+#include "core/run_control.h"
+#include "machine/lifecycle.h"
+#include "machine/rom_image.h"
 #include "shell/menus.h"
 #include "shell/rom_dialogs.h"
+#include "shell/rom_loading.h"
 #include "video/display.h"
 #include "video/qt/display_modes.h"
 #include "video/qt/picture_widget.h"
@@ -24,16 +26,16 @@ namespace Shell {
 
 namespace {
 
-template <std::atomic<bool> ShellFlags::*flag>
+template <std::atomic<bool> DebugOptions::*option>
 bool Flip() {
-  const bool now = !(shell.*flag).load();
-  (shell.*flag).store(now);
+  const bool now = !(debug.*option).load();
+  (debug.*option).store(now);
   return now;
 }
 
 }  // namespace
 
-MainWindow::MainWindow() : picture_(new Video::Host::PictureWidget(this)) {
+MainWindow::MainWindow() : picture_(new Video::Backend::PictureWidget(this)) {
   setWindowTitle(QString("%1 %2").arg(kProductName, kVersion));
   setCentralWidget(picture_);
   items_ = BuildMenuTree(
@@ -45,9 +47,9 @@ MainWindow::MainWindow() : picture_(new Video::Host::PictureWidget(this)) {
 
   // Coming back to the program restores the surfaces of a running picture.
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
-    const bool active = state == Qt::ApplicationActive;
-    if (active && Video::display.depth.load() != 8) Video::Host::RestoreSurfaces();
-    shell.appActive.store(active);
+    if (state == Qt::ApplicationActive && Video::display.depth.load() != 8) {
+      Video::Backend::RestoreSurfaces();
+    }
   });
 }
 
@@ -88,10 +90,10 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 void MainWindow::ResetCommand() {
   if (!shell.romLoaded.load()) return;
   Machine::ResetMachine();
-  Mmio::LogMmioBanner();
+  Mmio::LogMmioBanner(Rom::loadedImage.path);
   if (!shell.debuggerOpen.load()) {
     Machine::Resume();
-    AcquireInput();
+    GetHost().AcquireInput();
     // The machine runs again, so a check mark left from a pause would lie.
     CheckItem(Command::Pause, false);
   } else {
@@ -102,9 +104,9 @@ void MainWindow::ResetCommand() {
 
 void MainWindow::PauseCommand() {
   if (shell.debuggerOpen.load() || !shell.romLoaded.load()) return;
-  if (!shell.emulationRunning.load()) {
+  if (!Machine::gate.Running()) {
     Machine::Resume();
-    AcquireInput();
+    GetHost().AcquireInput();
     CheckItem(Command::Pause, false);
   } else {
     Machine::Pause();
@@ -133,19 +135,19 @@ void MainWindow::OnCommand(int commandId) {
       if (shell.romLoaded.load()) Run(CreateRomInfoDialog(this, Rom::loadedImage));
       break;
     case Command::Open:
-      if (Rom::LoadRomImage(nullptr)) shell.startupPictureShown.store(false);
+      if (LoadRomImage(nullptr)) shell.startupPictureShown.store(false);
       break;
     case Command::Pause:
       PauseCommand();
       break;
     case Command::StopOnUnknownOpcodes:
-      Toggle(commandId, Flip<&ShellFlags::stopOnUnknownOpcode>);
+      Toggle(commandId, Flip<&DebugOptions::stopOnUnknownOpcode>);
       break;
     case Command::StopOnUnknownMemoryAccesses:
-      Toggle(commandId, Flip<&ShellFlags::stopOnUnknownMemoryAccess>);
+      Toggle(commandId, Flip<&DebugOptions::stopOnUnknownMemoryAccess>);
       break;
     case Command::LogMmio:
-      Toggle(commandId, Flip<&ShellFlags::logMmio>);
+      Toggle(commandId, Flip<&DebugOptions::logMmio>);
       break;
     case Command::Controller1:
     case Command::Controller2:

@@ -8,7 +8,7 @@
 
 class QAction;
 
-namespace Video::Host {
+namespace Video::Backend {
 class PictureWidget;
 }
 
@@ -18,7 +18,7 @@ class MainWindow : public QMainWindow {
  public:
   MainWindow();
 
-  Video::Host::PictureWidget* Picture() const { return picture_; }
+  Video::Backend::PictureWidget* Picture() const { return picture_; }
 
   // A menu command by id, chosen or posted.
   void OnCommand(int commandId);
@@ -43,7 +43,7 @@ class MainWindow : public QMainWindow {
   void PauseCommand();
   void Toggle(int commandId, bool (*flip)());
 
-  Video::Host::PictureWidget* picture_;
+  Video::Backend::PictureWidget* picture_;
   QHash<int, QAction*> items_;
   DialogRunner runDialog_ = nullptr;
 };

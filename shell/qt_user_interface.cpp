@@ -4,14 +4,14 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMetaObject>
+#include <QPointer>
 #include <QProgressBar>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/qt/ui_thread.h"
 #include "shell/main_window.h"
 #include "shell/rom_dialogs.h"
 
@@ -26,11 +26,10 @@ QtUserInterface::~QtUserInterface() {
 
 template <typename Fn>
 void QtUserInterface::OnWindowThread(Fn fn) {
-  if (QThread::currentThread() == thread()) {
-    fn();
-  } else {
-    QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
-  }
+  // The interface may be gone by the time queued work arrives.
+  RunOnUiThread([self = QPointer<QtUserInterface>(this), fn = std::move(fn)] {
+    if (self != nullptr) fn();
+  });
 }
 
 void QtUserInterface::Show(const std::string& text, const std::string& caption,
@@ -61,10 +60,9 @@ std::vector<HeadlessUserInterface::Message> QtUserInterface::Messages() {
 }
 
 void QtUserInterface::PostCommand(int commandId) {
-  // Always queued, as a posted window message is: the command runs after
-  // whatever the window thread is doing now.
-  QMetaObject::invokeMethod(this, [this, commandId] { window_->OnCommand(commandId); },
-                            Qt::QueuedConnection);
+  PostToUiThread([self = QPointer<QtUserInterface>(this), commandId] {
+    if (self != nullptr) self->window_->OnCommand(commandId);
+  });
 }
 
 void QtUserInterface::EnableMenuItem(int commandId, bool enabled) {
@@ -137,9 +135,7 @@ void QtUserInterface::CloseProgressWindow() {
 
 void QtUserInterface::ProcessOneEvent() {
   // Only what is pending now, with no waiting, so a long load stays short.
-  if (QThread::currentThread() == thread()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 0);
-  }
+  if (OnUiThread()) QCoreApplication::processEvents(QEventLoop::AllEvents, 0);
 }
 
 bool QtUserInterface::ChooseRomFile(std::string* path) {

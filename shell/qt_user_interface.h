@@ -13,7 +13,7 @@
 
 #include "platform/user_interface.h"
 
-class QDialog;
+#include <QDialog>
 class QLabel;
 class QProgressBar;
 

@@ -10,8 +10,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "core/shell_flags.h"
-#include "shell/settings.h"
+#include "core/flags.h"
+#include "core/settings.h"
 
 namespace Shell {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/rom_image.h"
+#include "machine/rom_image.h"
 
 class QDialog;
 class QWidget;

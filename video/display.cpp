@@ -2,12 +2,10 @@
 
 #include <algorithm>
 
-#include "core/lifecycle.h"
 #include "core/memory.h"
-#include "cpu/cpu_state.h"
-#include "cpu/events.h"
+#include "core/run_control.h"
+#include "core/settings.h"
 #include "platform/clock.h"
-#include "shell/settings.h"
 #include "video/converters.h"
 #include "video/frame_limiter.h"
 #include "video/overlay_text.h"
@@ -59,8 +57,10 @@ void Convert(Conversion how, const uint32_t* source, uint8_t* dest, int width, i
   }
 }
 
+// 0 in lastFrameTime stands for "no frame yet", so the first millisecond
+// counts as 1. Frames presented while the counter is off clear it: the
+// first frame after it is switched on has no rate to show yet.
 void StampFps(uint8_t* pixels) {
-  // 0 stands for "no frame yet", so the first millisecond counts as 1.
   const uint32_t now = std::max<uint32_t>(1, Clock::Milliseconds());
   const std::string text = FpsText(now, display.lastFrameTime.load());
   if (!text.empty()) {
@@ -85,69 +85,89 @@ void ApplyDisplayMode() {
   if (displayHooks.applyDisplayMode) displayHooks.applyDisplayMode();
 }
 
-void SetFramePixelSize(int bits) {
-  if (display.depth.load() == bits) return;
-  display.depth.store(bits);
-  ApplyDisplayMode();
+void DisplayState::Serialize(StateVisitor& visitor) {
+  visitor("modeWidth", modeWidth);
+  visitor("modeHeight", modeHeight);
+  visitor("depth", depth);
+  visitor("origin", origin);
+  visitor("blank", blank);
 }
 
-void SetFrameOrigin(uint32_t origin) { display.origin.store(origin); }
+namespace {
 
-void SetFrameWidth(uint32_t width) {
-  if (static_cast<int>(width) == display.modeWidth.load()) return;
-  if (width == 320) {
-    display.modeWidth.store(320);
-    display.modeHeight.store(240);
-  } else if (width == 640) {
-    display.modeWidth.store(640);
-    display.modeHeight.store(480);
+class VideoOutput : public DisplayOutput {
+ public:
+  void SetFramePixelSize(int bits) override {
+    if (display.depth.load() == bits) return;
+    display.depth.store(bits);
+    ApplyDisplayMode();
   }
-  ApplyDisplayMode();
-}
 
-void SetBlank(bool blank) { display.blank.store(blank); }
+  void SetFrameOrigin(uint32_t origin) override { display.origin.store(origin); }
 
-void PresentFrame() {
-  const int depth = display.depth.load();
-  if (depth == 8) return;
-  // Waiting happens before the back-end is taken, so the window thread is
-  // never held up by a tick.
-  if (Flag(settings.lockFrameRate) && FrameLimiterRunning()) WaitForFrameTick();
+  void SetFrameWidth(uint32_t width) override {
+    if (static_cast<int>(width) == display.modeWidth.load()) return;
+    if (width == 320) {
+      display.modeWidth.store(320);
+      display.modeHeight.store(240);
+    } else if (width == 640) {
+      display.modeWidth.store(640);
+      display.modeHeight.store(480);
+    }
+    ApplyDisplayMode();
+  }
 
-  std::lock_guard<std::mutex> lock(backEndMutex);
-  if (backEnd.Lock == nullptr) return;
-  const int width = display.modeWidth.load();
-  const int height = display.modeHeight.load();
-  const uint32_t* source = FrameWords(width, height, depth);
-  if (display.blank.load() || source == nullptr) {
-    backEnd.Clear();
+  void SetBlank(bool blank) override { display.blank.store(blank); }
+
+  void PresentFrame() override {
+    const int depth = display.depth.load();
+    if (depth == 8) return;
+    // Waiting happens before the back-end is taken, so the window thread is
+    // never held up by a tick.
+    if (Flag(settings.lockFrameRate) && FrameLimiterRunning()) WaitForFrameTick();
+
+    std::lock_guard<std::mutex> lock(backEndMutex);
+    if (backEnd.Lock == nullptr) return;
+    const int width = display.modeWidth.load();
+    const int height = display.modeHeight.load();
+    const uint32_t* source = FrameWords(width, height, depth);
+    if (display.blank.load() || source == nullptr) {
+      backEnd.Clear();
+      backEnd.Present();
+      return;
+    }
+    const Conversion how = ChooseConversion(width, height, depth);
+    if (how == Conversion::None) return;
+    uint8_t* pixels = backEnd.Lock();
+    if (pixels == nullptr) return;
+    Convert(how, source, pixels, width, height, depth);
+    if (Flag(settings.showFps)) {
+      StampFps(pixels);
+    } else {
+      display.lastFrameTime.store(0);
+    }
+    backEnd.Unlock();
     backEnd.Present();
-    return;
   }
-  const Conversion how = ChooseConversion(width, height, depth);
-  if (how == Conversion::None) return;
-  uint8_t* pixels = backEnd.Lock();
-  if (pixels == nullptr) return;
-  Convert(how, source, pixels, width, height, depth);
-  if (Flag(settings.showFps)) StampFps(pixels);
-  backEnd.Unlock();
-  backEnd.Present();
-}
 
-void ResetPicture() {
-  display.depth.store(8);
-  if (displayHooks.refresh) displayHooks.refresh();
-  ApplyDisplayMode();
+  void ResetPicture() override {
+    display.depth.store(8);
+    ApplyDisplayMode();
+  }
+};
+
+}  // namespace
+
+DisplayOutput& Output() {
+  static VideoOutput output;
+  return output;
 }
 
 void ToggleFullScreen() {
-  Events::PopEvent();
   Settings::SetFlag(settings.windowed, !Flag(settings.windowed));
   ApplyDisplayMode();
 }
 
-void RequestToggleFullScreen() {
-  Machine::RunWhileParked([] { Events::ScheduleEvent(cpu.Count, ToggleFullScreen); });
-}
+void RequestToggleFullScreen() { Machine::Post(ToggleFullScreen); }
 
 }  // namespace Video

@@ -7,6 +7,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/host.h"
+#include "core/serialize.h"
+
 namespace Video {
 
 struct DisplayState {
@@ -21,6 +24,10 @@ struct DisplayState {
   std::atomic<uint32_t> lastFrameTime{0};  // ms; 0 = no frame counted yet
   std::atomic<int> clientWidth{640};
   std::atomic<int> clientHeight{480};
+
+  // What a running picture needs again after a reload: the mode, depth,
+  // origin and blank flag (the rest belongs to the window).
+  void Serialize(StateVisitor& visitor);
 };
 
 extern DisplayState display;
@@ -30,36 +37,26 @@ extern DisplayState display;
 // the VI origin would not lie inside RDRAM.
 const uint32_t* FrameWords(int width, int height, int depth);
 
-// Called by the VI register writes on the emulation thread.
-void SetFramePixelSize(int bits);
-void SetFrameOrigin(uint32_t origin);
-void SetFrameWidth(uint32_t width);
-void SetBlank(bool blank);
+// The video output as the VI and the retrace reach it through the host
+// (core/host.h), on the emulation thread. PresentFrame waits for the
+// limiter when it is on, converts the frame into the back-end's surface,
+// stamps the FPS counter and presents; it does nothing while depth is 8 or
+// no back-end is open. ResetPicture goes back to "no picture" (depth 8) and
+// re-applies the display.
+DisplayOutput& Output();
 
-// Called by the vertical-retrace event on the emulation thread: waits for
-// the limiter when it is on, converts the frame into the back-end's
-// surface, stamps the FPS counter and presents. Does nothing while depth
-// is 8 or no back-end is open.
-void PresentFrame();
-
-// Back to "no picture" (depth 8) when emulation starts or an image loads,
-// and the display re-applied.
-void ResetPicture();
-
-// Full screen <-> window: runs as a timed event on the emulation thread
-// (it removes its own event), flips the `windowed` setting without saving
-// it and re-applies the display mode.
+// Full screen <-> window on the emulation thread: flips the `windowed`
+// setting without saving it and re-applies the display mode.
 void ToggleFullScreen();
-// Queues ToggleFullScreen at the current count, from any thread.
+// Any thread: posts ToggleFullScreen to the emulation thread, which runs it
+// at its next instruction boundary.
 void RequestToggleFullScreen();
 
 // What the host side of the display does; filled in by the desktop shell.
-// Empty hooks do nothing, which is what a run without a window wants.
+// An empty hook does nothing, which is what a run without a window wants.
 struct DisplayHooks {
   // Sizes the surfaces and the window for the current picture.
   void (*applyDisplayMode)() = nullptr;
-  // The picture is about to start again (emulation start, image load).
-  void (*refresh)() = nullptr;
 };
 extern DisplayHooks displayHooks;
 

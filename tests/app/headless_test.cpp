@@ -4,16 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
-
 #include <cstdio>
 #include <unistd.h>
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/memory.h"
 #include "tests/support/test_support.h"
+#include "video/png.h"
 
 namespace {
 
@@ -63,14 +63,15 @@ TEST(Headless, ScreenshotShowsTheFrameBufferTheVideoRegistersPointAt) {
   options.frames = 3;
   options.screenshot = path;
   ASSERT_EQ(Headless::Run(options), Headless::kComplete);
-  const QImage image(QString::fromStdString(path));
-  ASSERT_EQ(image.width(), 320);
-  ASSERT_EQ(image.height(), 240);
-  auto widen = [](int c) { return (c << 3) | (c >> 2); };
+  Png::Image image;
+  ASSERT_TRUE(Png::Read(path, &image));
+  ASSERT_EQ(image.width, 320);
+  ASSERT_EQ(image.height, 240);
+  auto widen = [](uint32_t c) { return (c << 3) | (c >> 2); };
   for (int y : {0, 1, 17, 239}) {
     for (int x : {0, 1, 2, 31, 100, 319}) {
-      const QRgb expected = qRgb(widen(x & 31), widen(y & 31), widen((x + y) & 31));
-      ASSERT_EQ(image.pixel(x, y) & 0xFFFFFF, expected & 0xFFFFFF) << x << "," << y;
+      const uint32_t expected = widen(x & 31) << 16 | widen(y & 31) << 8 | widen((x + y) & 31);
+      ASSERT_EQ(image.At(x, y), expected) << x << "," << y;
     }
   }
 }
@@ -82,10 +83,12 @@ TEST(Headless, FrameBufferOutsideRdramGivesABlackPicture) {
   options.frames = 2;
   options.screenshot = path;
   ASSERT_EQ(Headless::Run(options), Headless::kComplete);
-  const QImage image(QString::fromStdString(path));
-  ASSERT_EQ(image.size(), QSize(640, 480));
+  Png::Image image;
+  ASSERT_TRUE(Png::Read(path, &image));
+  ASSERT_EQ(image.width, 640);
+  ASSERT_EQ(image.height, 480);
   for (int y = 0; y < 480; y += 37) {
-    for (int x = 0; x < 640; x += 41) ASSERT_EQ(image.pixel(x, y) & 0xFFFFFF, 0u);
+    for (int x = 0; x < 640; x += 41) ASSERT_EQ(image.At(x, y), 0u);
   }
 }
 
@@ -119,41 +122,59 @@ uint32_t LittleWord(const std::vector<uint8_t>& b, size_t at) {
 }
 
 // The console's audio, recorded: the WAV's rate and length follow what the
-// program wrote to the audio registers (read back from the register log).
+// program wrote to the audio registers (read back from the register log),
+// and its samples are the program's, left then right. Our own program runs
+// everywhere; the external one when it is beside the project.
 TEST(Headless, AudioOutFollowsTheAudioRegisters) {
+  struct Case {
+    std::string rom;
+    bool ours;
+  };
+  std::vector<Case> cases = {{TestRom("ai_stream"), true}};
   const std::string shared = TestSupport::SharedRomDir();
-  if (shared.empty()) GTEST_SKIP() << "the external test ROMs are not beside the project";
+  if (!shared.empty()) cases.push_back({shared + "/SingleShotSTEREO16BIT.N64", false});
   const std::string dir = TestSupport::TempDir("headless_audio");
   ASSERT_EQ(chdir(dir.c_str()), 0);
-  Headless::Options options;
-  options.rom = shared + "/SingleShotSTEREO16BIT.N64";
-  options.frames = 60;
-  options.logMmio = true;
-  options.audioOut = dir + "/out.wav";
-  ASSERT_EQ(Headless::Run(options), Headless::kComplete);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rom);
+    std::remove("mmio.log");
+    Headless::Options options;
+    options.rom = c.rom;
+    options.frames = c.ours ? 5 : 60;
+    options.logMmio = true;
+    options.audioOut = dir + "/out.wav";
+    ASSERT_EQ(Headless::Run(options), Headless::kComplete);
 
-  uint32_t dacRate = 0;
-  uint64_t lengths = 0;
-  const std::vector<uint8_t> logBytes = TestSupport::ReadFile(dir + "/mmio.log");
-  std::istringstream log(std::string(logBytes.begin(), logBytes.end()));
-  for (std::string line; std::getline(log, line);) {
-    unsigned value;
-    if (std::sscanf(line.c_str(), "%*s Write to AI_DACRATE_REG (%x)", &value) == 1 && value) {
-      dacRate = value;
+    uint32_t dacRate = 0;
+    uint64_t lengths = 0;
+    const std::vector<uint8_t> logBytes = TestSupport::ReadFile(dir + "/mmio.log");
+    std::istringstream log(std::string(logBytes.begin(), logBytes.end()));
+    for (std::string line; std::getline(log, line);) {
+      unsigned value;
+      if (std::sscanf(line.c_str(), "%*s Write to AI_DACRATE_REG (%x)", &value) == 1 && value) {
+        dacRate = value;
+      }
+      if (std::sscanf(line.c_str(), "%*s Write to AI_LEN_REG (%x)", &value) == 1) lengths += value;
     }
-    if (std::sscanf(line.c_str(), "%*s Write to AI_LEN_REG (%x)", &value) == 1) lengths += value;
-  }
-  ASSERT_NE(dacRate, 0u);
-  ASSERT_GT(lengths, 0u);
+    ASSERT_NE(dacRate, 0u);
+    ASSERT_GT(lengths, 0u);
 
-  const std::vector<uint8_t> wav = TestSupport::ReadFile(dir + "/out.wav");
-  ASSERT_GE(wav.size(), 44u);
-  EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
-  EXPECT_EQ(LittleWord(wav, 24), 48681812 / dacRate + 1) << "sample rate";
-  EXPECT_EQ(wav[22], 2) << "stereo";
-  EXPECT_EQ(wav[34], 16) << "bits per sample";
-  EXPECT_EQ(LittleWord(wav, 40), lengths) << "every byte the program played";
-  EXPECT_EQ(wav.size(), 44 + lengths);
+    const std::vector<uint8_t> wav = TestSupport::ReadFile(dir + "/out.wav");
+    ASSERT_GE(wav.size(), 44u);
+    EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+    EXPECT_EQ(LittleWord(wav, 24), 48681812 / dacRate + 1) << "sample rate";
+    EXPECT_EQ(wav[22], 2) << "stereo";
+    EXPECT_EQ(wav[34], 16) << "bits per sample";
+    EXPECT_EQ(LittleWord(wav, 40), lengths) << "every byte the program played";
+    ASSERT_EQ(wav.size(), 44 + lengths);
+    if (c.ours) {
+      // The first buffer's frames: left 2k + 1, right 2k + 2.
+      for (uint32_t k = 0; k < 256; ++k) {
+        const uint32_t frame = LittleWord(wav, 44 + 4 * k);
+        ASSERT_EQ(frame, (2 * k + 1) | (2 * k + 2) << 16) << "frame " << k;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/shell_flags.h"
+#include "core/flags.h"
+#include "core/run_control.h"
 #include "cpu/cpu_state.h"
 #include "platform/fault_guard.h"
 #include "platform/user_interface.h"
@@ -38,11 +39,11 @@ class MemoryTest : public ::testing::Test {
     TestSupport::FreshMemory();
     calls.clear();
     ui.Clear();
-    SetUserInterface(&ui);
-    shell.stopOnUnknownMemoryAccess.store(true);
-    shell.emulationRunning.store(true);
+    TestSupport::SetUi(&ui);
+    debug.stopOnUnknownMemoryAccess.store(true);
+    Machine::gate.SetRunning(true);
   }
-  void TearDown() override { SetUserInterface(nullptr); }
+  void TearDown() override { TestSupport::SetUi(nullptr); }
   HeadlessUserInterface ui{false};
 };
 
@@ -69,7 +70,7 @@ TEST_F(MemoryTest, WordsKeepHostOrderAndEverySegmentFoldsOntoOnePhysicalByte) {
 }
 
 TEST_F(MemoryTest, RegisterWriteStoresBeforeTheHandlerAndReadRunsTheHandlerFirst) {
-  Memory::AddMemoryRange(Memory::Backing(0x04400000), 0x04400000, 0x04400037, PrepareRead,
+  Memory::AddMemoryRange(Memory::HostAddress(0x04400000), 0x04400000, 0x04400037, PrepareRead,
                          RecordWrite, true);
   Memory::WriteWord(0xA4400000, 0x12345678);
   ASSERT_EQ(calls.size(), 1u);
@@ -101,9 +102,9 @@ TEST_F(MemoryTest, RegisterWriteStoresBeforeTheHandlerAndReadRunsTheHandlerFirst
 }
 
 TEST_F(MemoryTest, RegisterWindowBoundaries) {
-  Memory::AddMemoryRange(Memory::Backing(0x04800000), 0x04800000, 0x0480001B, RecordRead,
+  Memory::AddMemoryRange(Memory::HostAddress(0x04800000), 0x04800000, 0x0480001B, RecordRead,
                          RecordWrite, true);
-  Memory::AddMemoryRange(Memory::Backing(0x04040000), 0x04040000, 0x0404001F, RecordRead,
+  Memory::AddMemoryRange(Memory::HostAddress(0x04040000), 0x04040000, 0x0404001F, RecordRead,
                          RecordWrite, true);
 
   // A word at 0x04800018 is the last register in the window.
@@ -124,7 +125,7 @@ TEST_F(MemoryTest, RegisterWindowBoundaries) {
   EXPECT_EQ(ui.Messages()[0].text,
             "Attempt to read from unmapped memory!\n\nAddress = 04040020\nPC = 80001234");
   EXPECT_EQ(ui.Messages()[0].caption, "");
-  EXPECT_FALSE(shell.emulationRunning.load()) << "a report pauses the machine";
+  EXPECT_FALSE(Machine::gate.Running()) << "a report pauses the machine";
 
   Memory::WriteWord(0xA4040024, 0xDEADBEEF);
   ASSERT_EQ(ui.Messages().size(), 2u);
@@ -133,20 +134,20 @@ TEST_F(MemoryTest, RegisterWindowBoundaries) {
   EXPECT_EQ(Memory::PeekWord(0x04040024), 0u) << "an unmapped write stores nothing";
 
   // With the option off nothing is reported and execution goes on.
-  shell.stopOnUnknownMemoryAccess.store(false);
-  shell.emulationRunning.store(true);
+  debug.stopOnUnknownMemoryAccess.store(false);
+  Machine::gate.SetRunning(true);
   Memory::ReadWord(0xA4040020);
   EXPECT_EQ(ui.Messages().size(), 2u);
-  EXPECT_TRUE(shell.emulationRunning.load());
+  EXPECT_TRUE(Machine::gate.Running());
 }
 
 TEST_F(MemoryTest, RangeTableFullAndNullBackingAreReported) {
   for (int i = 0; i < Memory::kRangeSlots; ++i) {
-    Memory::AddMemoryRange(Memory::Backing(0x04000000), 0x04000000 + i, 0x04000000 + i,
+    Memory::AddMemoryRange(Memory::HostAddress(0x04000000), 0x04000000 + i, 0x04000000 + i,
                            RecordRead, RecordWrite, false);
   }
   EXPECT_TRUE(ui.Messages().empty());
-  Memory::AddMemoryRange(Memory::Backing(0x04400000), 0x04400000, 0x04400037, RecordRead,
+  Memory::AddMemoryRange(Memory::HostAddress(0x04400000), 0x04400000, 0x04400037, RecordRead,
                          RecordWrite, false);
   Memory::AddMemoryRange(nullptr, 0x04500000, 0x04500017, RecordRead, RecordWrite, false);
   const auto messages = ui.Messages();
@@ -163,7 +164,7 @@ TEST_F(MemoryTest, RangeTableFullAndNullBackingAreReported) {
 TEST_F(MemoryTest, ZeroFillClearsOnlyTheRange) {
   Memory::PokeWord(0x04400000, 0xFFFFFFFF);
   Memory::PokeWord(0x04400038, 0xFFFFFFFF);
-  Memory::AddMemoryRange(Memory::Backing(0x04400000), 0x04400000, 0x04400037, RecordRead,
+  Memory::AddMemoryRange(Memory::HostAddress(0x04400000), 0x04400000, 0x04400037, RecordRead,
                          RecordWrite, true);
   EXPECT_EQ(Memory::PeekWord(0x04400000), 0u);
   EXPECT_EQ(Memory::PeekWord(0x04400038), 0xFFFFFFFFu);

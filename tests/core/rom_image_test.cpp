@@ -1,4 +1,4 @@
-#include "core/rom_image.h"
+#include "machine/rom_image.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "core/commands.h"
-#include "core/lifecycle.h"
+#include "machine/lifecycle.h"
 #include "core/memory.h"
-#include "core/shell_flags.h"
+#include "core/flags.h"
+#include "core/run_control.h"
 #include "platform/user_interface.h"
+#include "shell/rom_loading.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -46,12 +48,12 @@ class RomImageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ui.Clear();
-    SetUserInterface(&ui);
+    TestSupport::SetUi(&ui);
     dir = TempDir("rom_image");
   }
   void TearDown() override {
     Machine::StopEmulationThread();
-    SetUserInterface(nullptr);
+    TestSupport::SetUi(nullptr);
   }
   std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
     const std::string path = dir + "/" + name;
@@ -119,7 +121,7 @@ TEST_F(RomImageTest, RefusedImagesChangeNothingAndReenableTheMenu) {
   };
   for (const Case& c : cases) {
     ui.Clear();
-    EXPECT_FALSE(Rom::LoadRomImage(Write(c.name, c.bytes).c_str())) << c.name;
+    EXPECT_FALSE(Shell::LoadRomImage(Write(c.name, c.bytes).c_str())) << c.name;
     ASSERT_EQ(ui.Messages().size(), 1u) << c.name;
     EXPECT_EQ(ui.Messages()[0].text, c.message);
     EXPECT_EQ(ui.Messages()[0].owner, MessageOwner::MainWindow);
@@ -128,7 +130,7 @@ TEST_F(RomImageTest, RefusedImagesChangeNothingAndReenableTheMenu) {
     }
   }
   ui.Clear();
-  EXPECT_FALSE(Rom::LoadRomImage((dir + "/missing.z64").c_str()));
+  EXPECT_FALSE(Shell::LoadRomImage((dir + "/missing.z64").c_str()));
   ASSERT_EQ(ui.Messages().size(), 1u);
   EXPECT_EQ(ui.Messages()[0].text, "Unable to open ROM!");
   EXPECT_EQ(ui.MenuEnabled(Command::Open), 1);
@@ -139,6 +141,32 @@ TEST_F(RomImageTest, RefusedImagesChangeNothingAndReenableTheMenu) {
   Rom::LoadedImage image;
   EXPECT_FALSE(Rom::InspectImage(dir + "/long.z64", &image, &message));
   EXPECT_EQ(message, "ROM image is larger than 16 MB!  It was not loaded.");
+}
+
+// The keyboard and mouse go back to the game when a load is refused before
+// the running image was touched (a cancelled dialog, an image too large).
+class CountingHost : public HeadlessHost {
+ public:
+  void AcquireInput() override { ++acquired; }
+  void ReleaseInput() override { ++released; }
+  int acquired = 0;
+  int released = 0;
+};
+
+TEST_F(RomImageTest, ARefusedLoadGivesTheRunningGameItsInputBack) {
+  ASSERT_TRUE(TestSupport::LoadParked(Write("good.z64", MakeImage(40000, 5))));
+  shell.romLoaded.store(true);
+  CountingHost host;
+  host.Use(&ui);
+  SetHost(&host);
+  std::vector<uint8_t> tooLong = MakeImage(16 * 1024 * 1024 + 4, 7);
+  const std::string tooLarge = Write("long.z64", tooLong);
+  EXPECT_FALSE(Shell::LoadRomImage(tooLarge.c_str()));
+  EXPECT_FALSE(Shell::LoadRomImage(nullptr));  // the headless dialog is always cancelled
+  SetHost(&TestSupport::Host());
+  EXPECT_EQ(host.released, 2);
+  EXPECT_EQ(host.acquired, 2);
+  EXPECT_TRUE(shell.romLoaded.load()) << "the game runs on";
 }
 
 TEST_F(RomImageTest, InfoFieldsAsTheDialogShowsThem) {

@@ -7,11 +7,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/lifecycle.h"
+#include "machine/lifecycle.h"
 #include "core/memory.h"
 #include "cpu/cpu_state.h"
-#include "cpu/events.h"
-#include "hw/register_store.h"
+#include "core/scheduler.h"
+#include "core/interrupts.h"
+#include "hw/vi.h"
 #include "platform/user_interface.h"
 #include "tests/cpu/program.h"
 
@@ -29,14 +30,14 @@ uint32_t& Cop0Register(int number) { return cpu.COP0[number]; }
 class InterruptProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetUserInterface(&ui);
+    TestSupport::SetUi(&ui);
     ASSERT_TRUE(CpuTest::RunProgram("cpu_interrupts")) << "the program did not finish";
     ASSERT_EQ(Result(4), 0u) << "execution went somewhere it must not";
     ASSERT_TRUE(ui.Messages().empty());
   }
   void TearDown() override {
     Machine::StopEmulationThread();
-    SetUserInterface(nullptr);
+    TestSupport::SetUi(nullptr);
   }
   // Interrupt record n: Count, EPC, Cause, Status, MI_INTR_REG.
   static uint32_t Count(int n) { return Result(0x20 + 0x20 * n); }
@@ -123,7 +124,7 @@ TEST_F(Cop0Test, TakeException) {
   struct Case {
     const char* what;
     uint32_t code, status, cause;
-    uint8_t delayState;
+    uint32_t delayState;
     // Expected; `taken` false means nothing at all changes.
     bool taken;
     uint32_t wantCause, wantEpc, wantPc;
@@ -166,7 +167,7 @@ TEST_F(Cop0Test, TakeException) {
     EXPECT_EQ(Cop0Register(Cop0Reg::EPC), c.wantEpc);
     EXPECT_EQ(cpu.PC, c.wantPc);
     EXPECT_EQ(Cop0Register(Cop0Reg::Status), c.status | EXL);
-    EXPECT_EQ(cpu.delayState, 0) << "the branch target is dropped: the vector runs next";
+    EXPECT_EQ(cpu.delayState, 0u) << "the branch target is dropped: the vector runs next";
   }
 }
 
@@ -227,9 +228,9 @@ TEST_F(Cop0Test, WiredRestartsRandomAndCountKeepsItsUpperWord) {
   EXPECT_EQ(Cop0::ReadRegister(Cop0Reg::Wired), 0x05u);
   EXPECT_EQ(Cop0::ReadRegister(Cop0Reg::Random), 47u);
 
-  cpu.Count = 0x00000005FFFFFFFFull;
+  Events::count = 0x00000005FFFFFFFFull;
   Cop0::WriteRegister(Cop0Reg::Count, 0x12345678);
-  EXPECT_EQ(cpu.Count, 0x0000000512345678ull);
+  EXPECT_EQ(Events::count, 0x0000000512345678ull);
   EXPECT_EQ(Cop0::ReadRegister(Cop0Reg::Count), 0x12345678u);
 
   Cop0::WriteRegister(Cop0Reg::Index, 9);
@@ -239,12 +240,12 @@ TEST_F(Cop0Test, WiredRestartsRandomAndCountKeepsItsUpperWord) {
 // --- Count/Compare ------------------------------------------------------------------
 
 TEST_F(Cop0Test, CompareInThePastIsDueNowAndRewritingReplacesTheEvent) {
-  cpu.Count = 1000;
+  Events::count = 1000;
   Cop0::WriteRegister(Cop0Reg::Compare, 5000);
   Cop0::WriteRegister(Cop0Reg::Compare, 10);
   ASSERT_EQ(Events::PendingEventCount(), 1u) << "the earlier Compare event was cancelled";
   EXPECT_EQ(Events::EarliestEvent()->time, 1000u);
-  EXPECT_EQ(Events::EarliestEvent()->handler, Cop0::CompareInterrupt);
+  EXPECT_EQ(Events::EarliestEvent()->event, Events::Event::CompareInterrupt);
 
   Cop0Register(Cop0Reg::Status) = StatusBit::IE | StatusBit::IM7;
   Events::DeliverNextEvent();
@@ -254,29 +255,29 @@ TEST_F(Cop0Test, CompareInThePastIsDueNowAndRewritingReplacesTheEvent) {
 }
 
 TEST_F(Cop0Test, CompareZeroClearsIp7AndLeavesAQueuedEvent) {
-  cpu.Count = 100;
+  Events::count = 100;
   Cop0::WriteRegister(Cop0Reg::Compare, 500);
   Cop0Register(Cop0Reg::Cause) = CauseBit::IP7 | CauseBit::IP2;
   Cop0::WriteRegister(Cop0Reg::Compare, 0);
   EXPECT_EQ(Cop0Register(Cop0Reg::Cause), CauseBit::IP2);
-  EXPECT_TRUE(Events::IsQueued(Cop0::CompareInterrupt));
+  EXPECT_TRUE(Events::IsQueued(Events::Event::CompareInterrupt));
 }
 
 TEST_F(Cop0Test, MaskedTimerWaitsForIm7) {
-  cpu.Count = 700;
+  Events::count = 700;
   Cop0Register(Cop0Reg::Status) = StatusBit::IE;
-  Events::ScheduleEvent(700, Cop0::CompareInterrupt);
+  Events::ScheduleEvent(700, Events::Event::CompareInterrupt);
   Events::DeliverNextEvent();
-  EXPECT_TRUE(Cop0::buffered.timer);
+  EXPECT_TRUE(cpu.timerBuffered);
   EXPECT_EQ(Cop0Register(Cop0Reg::Cause) & CauseBit::IP7, 0u);
   EXPECT_EQ(cpu.PC, kPc);
 
-  cpu.Count = 900;
+  Events::count = 900;
   Cop0::WriteRegister(Cop0Reg::Status, StatusBit::IE | StatusBit::IM7);
-  ASSERT_TRUE(Events::IsQueued(Cop0::CompareInterrupt));
+  ASSERT_TRUE(Events::IsQueued(Events::Event::CompareInterrupt));
   EXPECT_EQ(Events::EarliestEvent()->time, 900u);
   Events::DeliverNextEvent();
-  EXPECT_FALSE(Cop0::buffered.timer);
+  EXPECT_FALSE(cpu.timerBuffered);
   EXPECT_NE(Cop0Register(Cop0Reg::Cause) & CauseBit::IP7, 0u);
   EXPECT_EQ(cpu.PC, kVector);
 }
@@ -285,19 +286,20 @@ TEST_F(Cop0Test, MaskedTimerWaitsForIm7) {
 
 struct LineCase {
   const char* name;
-  Events::EventHandler handler;
+  Events::Event event;
   uint32_t miBit;
-  bool Cop0::BufferedLines::*flag;
 };
 
 const LineCase kLines[] = {
-    {"SP", Cop0::SpInterrupt, MiIntr::SP, &Cop0::BufferedLines::sp},
-    {"SI", Cop0::SiInterrupt, MiIntr::SI, &Cop0::BufferedLines::si},
-    {"AI", Cop0::AiInterrupt, MiIntr::AI, &Cop0::BufferedLines::ai},
-    {"VI", Cop0::ViInterrupt, MiIntr::VI, &Cop0::BufferedLines::vi},
-    {"PI", Cop0::PiInterrupt, MiIntr::PI, &Cop0::BufferedLines::pi},
-    {"DP", Cop0::DpInterrupt, MiIntr::DP, &Cop0::BufferedLines::dp},
+    {"SP", Events::Event::SpInterrupt, MiIntr::SP},
+    {"SI", Events::Event::SiInterrupt, MiIntr::SI},
+    {"AI", Events::Event::AiInterrupt, MiIntr::AI},
+    {"VI", Events::Event::ViInterrupt, MiIntr::VI},
+    {"PI", Events::Event::PiInterrupt, MiIntr::PI},
+    {"DP", Events::Event::DpInterrupt, MiIntr::DP},
 };
+
+bool Buffered(const LineCase& line) { return (MI::state.buffered & line.miBit) != 0; }
 
 TEST_F(Cop0Test, EachLineIsRaisedOrBuffered) {
   struct Mode {
@@ -317,21 +319,21 @@ TEST_F(Cop0Test, EachLineIsRaisedOrBuffered) {
     for (const Mode& mode : modes) {
       SCOPED_TRACE(testing::Message() << line.name << ", " << mode.what);
       CpuTest::FreshProcessor();
-      cpu.Count = 5000;
+      Events::count = 5000;
       Cop0Register(Cop0Reg::Status) = mode.status;
-      regs.MI_INTR_MASK_REG = mode.masked ? (0x3F & ~line.miBit) : line.miBit;
-      Events::ScheduleEvent(5000, line.handler);
+      MI::state.MI_INTR_MASK_REG = mode.masked ? (0x3F & ~line.miBit) : line.miBit;
+      Events::ScheduleEvent(5000, line.event);
       Events::DeliverNextEvent();
-      EXPECT_EQ(regs.MI_INTR_REG, mode.raised ? line.miBit : 0u);
+      EXPECT_EQ(MI::state.MI_INTR_REG, mode.raised ? line.miBit : 0u);
       EXPECT_EQ(Cop0Register(Cop0Reg::Cause), mode.raised ? CauseBit::IP2 : 0u);
-      EXPECT_EQ(Cop0::buffered.*line.flag, mode.buffered);
+      EXPECT_EQ(Buffered(line), mode.buffered);
       EXPECT_EQ(cpu.PC, mode.exception ? kVector : kPc);
       EXPECT_EQ(Cop0Register(Cop0Reg::EPC), mode.exception ? kPc : 0u);
       // Only the retrace queues its successor, raised or not.
-      if (line.handler == Cop0::ViInterrupt) {
+      if (line.event == Events::Event::ViInterrupt) {
         ASSERT_EQ(Events::PendingEventCount(), 1u);
         EXPECT_EQ(Events::EarliestEvent()->time, 5000u + 625000u);
-        EXPECT_EQ(Cop0::lastRetraceCount, 5000u);
+        EXPECT_EQ(VI::state.lastRetraceCount, 5000u);
       } else {
         EXPECT_EQ(Events::PendingEventCount(), 0u);
       }
@@ -343,32 +345,36 @@ TEST_F(Cop0Test, BufferedLinesComeBackOnlyWhenBothMasksAllowThem) {
   for (const LineCase& line : kLines) {
     SCOPED_TRACE(line.name);
     CpuTest::FreshProcessor();
-    cpu.Count = 2000;
+    Events::count = 2000;
     Cop0Register(Cop0Reg::Status) = StatusBit::IE | StatusBit::IM2;
-    Events::ScheduleEvent(2000, line.handler);
+    Events::ScheduleEvent(2000, line.event);
     Events::DeliverNextEvent();
-    ASSERT_TRUE(Cop0::buffered.*line.flag);
+    ASSERT_TRUE(Buffered(line));
     const size_t queued = Events::PendingEventCount();  // the next retrace, for VI
 
-    cpu.Count = 3000;
-    regs.MI_INTR_MASK_REG = line.miBit;
+    Events::count = 3000;
+    MI::state.MI_INTR_MASK_REG = line.miBit;
     Cop0::WriteRegister(Cop0Reg::Status, StatusBit::IE);  // IM2 clear: stays buffered
     EXPECT_EQ(Events::PendingEventCount(), queued);
 
-    cpu.Count = 4000;
+    Events::count = 4000;
     Cop0::WriteRegister(Cop0Reg::Status, StatusBit::IE | StatusBit::IM2);
-    ASSERT_TRUE(Events::IsQueued(line.handler));
+    ASSERT_TRUE(Events::IsQueued(line.event));
     EXPECT_EQ(Events::EarliestEvent()->time, 4000u);
-    EXPECT_EQ(Events::EarliestEvent()->handler, line.handler);
-    EXPECT_EQ(Events::PendingEventCount(), queued + (line.handler == Cop0::ViInterrupt ? 0 : 1))
+    EXPECT_EQ(Events::EarliestEvent()->event, line.event);
+    const size_t afterStatus = queued + (line.event == Events::Event::ViInterrupt ? 0 : 1);
+    EXPECT_EQ(Events::PendingEventCount(), afterStatus)
         << "a buffered retrace replaces the queued one";
-    EXPECT_TRUE(Cop0::buffered.*line.flag) << "cleared only when raised";
+    // An MI_INTR_MASK_REG write before the delivery lets the lines through
+    // again: the line is not queued a second time.
+    MI::PerformBufferedInterrupts();
+    EXPECT_EQ(Events::PendingEventCount(), afterStatus);
 
     Events::DeliverNextEvent();
-    EXPECT_FALSE(Cop0::buffered.*line.flag);
-    EXPECT_EQ(regs.MI_INTR_REG, line.miBit);
+    EXPECT_FALSE(Buffered(line));
+    EXPECT_EQ(MI::state.MI_INTR_REG, line.miBit);
     EXPECT_EQ(cpu.PC, kVector);
-    if (line.handler == Cop0::ViInterrupt) {
+    if (line.event == Events::Event::ViInterrupt) {
       EXPECT_EQ(Events::EarliestEvent()->time, 4000u + 625000u) << "the period restarts";
     }
   }

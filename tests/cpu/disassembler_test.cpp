@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "debugger/symbols.h"
+#include "core/symbols.h"
 
 namespace {
 

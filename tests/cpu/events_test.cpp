@@ -1,6 +1,6 @@
 // The timed-event queue: ordering under load, equal times, times already
 // passed, and delivery by the interpreter loop one event per pass.
-#include "cpu/events.h"
+#include "core/scheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "core/interrupts.h"
+#include "cpu/cop0.h"
 #include "cpu/cpu_state.h"
 #include "platform/user_interface.h"
+#include "tests/support/test_support.h"
 #include "tests/cpu/program.h"
 
 namespace {
@@ -22,14 +25,39 @@ std::vector<std::pair<int, uint64_t>> delivered;
 template <int id>
 void Record() {
   Events::PopEvent();
-  delivered.emplace_back(id, cpu.Count);
+  delivered.emplace_back(id, Events::count);
 }
+
+// Moves PC past the idle loop, as an interrupt would.
+void LeaveIdleLoop() {
+  Events::PopEvent();
+  delivered.emplace_back(9, Events::count);
+  cpu.PC = 0x80001024;
+}
+
+// The tests borrow five event kinds for handlers of their own.
+constexpr Events::Event kKinds[] = {Events::Event::SpInterrupt, Events::Event::SiInterrupt,
+                                    Events::Event::AiInterrupt, Events::Event::PiInterrupt,
+                                    Events::Event::DpInterrupt};
+constexpr Events::Event E0 = kKinds[0], E1 = kKinds[1], E2 = kKinds[2], E3 = kKinds[3],
+                        E4 = kKinds[4], kLeave = Events::Event::CompareInterrupt;
 
 class EventsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     CpuTest::FreshProcessor();
     delivered.clear();
+    Events::SetHandler(E0, Record<0>);
+    Events::SetHandler(E1, Record<1>);
+    Events::SetHandler(E2, Record<2>);
+    Events::SetHandler(E3, Record<3>);
+    Events::SetHandler(E4, Record<4>);
+    Events::SetHandler(kLeave, LeaveIdleLoop);
+  }
+  void TearDown() override {
+    // The machine's own handlers come back.
+    MI::InstallEventHandlers();
+    Cop0::Install();
   }
 };
 
@@ -40,15 +68,15 @@ TEST_F(EventsTest, ManyMoreEventsThanTheConsoleQueueHeldComeOutInTimeOrder) {
     seed = seed * 1103515245 + 12345;
     const uint64_t time = 100 + (seed >> 16) % 200;  // many equal times
     times.push_back(time);
-    Events::ScheduleEvent(time, i % 2 == 0 ? Record<0> : Record<1>);
+    Events::ScheduleEvent(time, i % 2 == 0 ? E0 : E1);
   }
   // Cancelling from the middle of the heap keeps it a heap.
-  for (int i = 0; i < 40; ++i) Events::CancelEvent(Record<1>);
+  for (int i = 0; i < 40; ++i) Events::CancelEvent(E1);
   ASSERT_EQ(Events::PendingEventCount(), 260u);
 
   while (Events::PendingEventCount() > 0) {
     ASSERT_EQ(Events::nextEventTime, Events::EarliestEvent()->time);
-    cpu.Count = Events::nextEventTime;
+    Events::count = Events::nextEventTime;
     Events::DeliverNextEvent();
   }
   EXPECT_EQ(Events::nextEventTime, Events::kNever);
@@ -60,32 +88,25 @@ TEST_F(EventsTest, ManyMoreEventsThanTheConsoleQueueHeldComeOutInTimeOrder) {
 }
 
 TEST_F(EventsTest, PassedTimesAreRaisedToCountAndEqualTimesStayPut) {
-  cpu.Count = 50;
-  Events::ScheduleEvent(10, Record<0>);
-  Events::ScheduleEvent(50, Record<1>);
-  Events::ScheduleEvent(50, Record<2>);
+  Events::count = 50;
+  Events::ScheduleEvent(10, E0);
+  Events::ScheduleEvent(50, E1);
+  Events::ScheduleEvent(50, E2);
   EXPECT_EQ(Events::nextEventTime, 50u);
   Events::DeliverNextEvent();
   Events::DeliverNextEvent();
   EXPECT_EQ(Events::nextEventTime, 50u) << "the third is still due, not moved later";
   Events::DeliverNextEvent();
   EXPECT_EQ(delivered.size(), 3u);
-  Events::ScheduleEvent(70, Record<0>);
+  Events::ScheduleEvent(70, E0);
   Events::ClearEvents();
   EXPECT_EQ(Events::PendingEventCount(), 0u);
   EXPECT_EQ(Events::nextEventTime, Events::kNever);
 }
 
-// Moves PC past the idle loop, as an interrupt would.
-void LeaveIdleLoop() {
-  Events::PopEvent();
-  delivered.emplace_back(9, cpu.Count);
-  cpu.PC = 0x80001024;
-}
-
 TEST_F(EventsTest, TheLoopDeliversEveryDueEventOnePerPass) {
   HeadlessUserInterface ui(false);
-  SetUserInterface(&ui);
+  TestSupport::SetUi(&ui);
   const uint32_t program[] = {
       0x00000000,  // nop
       0x00000000,  // nop
@@ -101,16 +122,16 @@ TEST_F(EventsTest, TheLoopDeliversEveryDueEventOnePerPass) {
   };
   for (uint32_t i = 0; i < std::size(program); ++i) Memory::PokeWord(0x80001000 + 4 * i, program[i]);
   cpu.GPR[8] = 1000;
-  Events::ScheduleEvent(2, Record<1>);
-  Events::ScheduleEvent(2, Record<1>);
-  Events::ScheduleEvent(500, Record<2>);
-  Events::ScheduleEvent(600, Record<3>);
-  Events::ScheduleEvent(5000, Record<4>);
-  Events::ScheduleEvent(5000, Record<4>);
-  Events::ScheduleEvent(6000, LeaveIdleLoop);
+  Events::ScheduleEvent(2, E1);
+  Events::ScheduleEvent(2, E1);
+  Events::ScheduleEvent(500, E2);
+  Events::ScheduleEvent(600, E3);
+  Events::ScheduleEvent(5000, E4);
+  Events::ScheduleEvent(5000, E4);
+  Events::ScheduleEvent(6000, kLeave);
 
-  EXPECT_TRUE(CpuTest::RunLoopUntilReport());
-  SetUserInterface(nullptr);
+  CpuTest::RunLoopUntilReport();
+  TestSupport::SetUi(nullptr);
 
   // Equal times come one per pass and none is lost; the two passed by the
   // MTC0 Count are delivered late, in order; the idle J skipped to 5000,
@@ -120,7 +141,7 @@ TEST_F(EventsTest, TheLoopDeliversEveryDueEventOnePerPass) {
   };
   EXPECT_EQ(delivered, expected);
   EXPECT_EQ(cpu.PC, 0x80001028u);
-  EXPECT_EQ(cpu.Count, 6002u);
+  EXPECT_EQ(Events::count, 6002u);
   // Random counts passes down from 47: twelve passes for 6002 counts, so
   // the idle J ran once per wait instead of once per count.
   EXPECT_EQ(cpu.COP0[Cop0Reg::Random], 47u - 12u);

@@ -6,17 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
-#include <chrono>
 #include <cstring>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "core/host_hooks.h"
-#include "core/lifecycle.h"
+#include "core/breakpoints.h"
+#include "machine/lifecycle.h"
 #include "core/memory.h"
-#include "core/shell_flags.h"
+#include "core/flags.h"
+#include "core/run_control.h"
+#include "core/scheduler.h"
 #include "cpu/cpu_state.h"
 #include "platform/user_interface.h"
 #include "tests/cpu/program.h"
@@ -54,13 +54,13 @@ class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ui.Clear();
-    SetUserInterface(&ui);
+    TestSupport::SetUi(&ui);
   }
   void TearDown() override {
     Machine::StopEmulationThread();
-    SetUserInterface(nullptr);
-    hostHooks.isBreakpoint = nullptr;
-    shell.stopOnUnknownOpcode.store(true);
+    TestSupport::SetUi(nullptr);
+    Breakpoints::Clear();
+    debug.stopOnUnknownOpcode.store(true);
   }
   // Runs a program that must finish without any message.
   void RunClean(const std::string& name) {
@@ -270,7 +270,7 @@ class ReportTest : public ProgramTest {
     EXPECT_EQ(messages[0].text, c.text);
     EXPECT_EQ(messages[0].caption, "");
     EXPECT_EQ(messages[0].owner, MessageOwner::None);
-    EXPECT_LT(static_cast<uint32_t>(cpu.Count), cpu.COP0[Cop0Reg::Compare])
+    EXPECT_LT(static_cast<uint32_t>(Events::count), cpu.COP0[Cop0Reg::Compare])
         << "the machine paused on the report: the timer never came";
     EXPECT_EQ(cpu.PC, kProbe) << "PC stays on the instruction";
     EXPECT_EQ(Result(4), 0u) << "the instruction was not passed";
@@ -281,7 +281,7 @@ TEST_F(ReportTest, WithStopOnUnknownOpcodesTheMachinePausesOnTheInstruction) {
   for (const ReportCase& c : kReports) {
     SCOPED_TRACE(testing::Message() << std::hex << "word 0x" << c.word);
     ui.Clear();
-    shell.stopOnUnknownOpcode.store(true);
+    debug.stopOnUnknownOpcode.store(true);
     EXPECT_FALSE(RunWithProbe(c.word));
     ExpectReport(c);
   }
@@ -291,7 +291,7 @@ TEST_F(ReportTest, WithoutItTheInstructionIsRetriedUntilAnInterruptLeadsAway) {
   for (const ReportCase& c : kReports) {
     SCOPED_TRACE(testing::Message() << std::hex << "word 0x" << c.word);
     ui.Clear();
-    shell.stopOnUnknownOpcode.store(false);
+    debug.stopOnUnknownOpcode.store(false);
     if (c.shownWhenOff) {
       EXPECT_FALSE(RunWithProbe(c.word));
       ExpectReport(c);
@@ -304,17 +304,17 @@ TEST_F(ReportTest, WithoutItTheInstructionIsRetriedUntilAnInterruptLeadsAway) {
 }
 
 TEST_F(ReportTest, BreakpointsAreReportedWhateverTheOption) {
-  hostHooks.isBreakpoint = [](uint32_t address) { return address == kProbe; };
+  Breakpoints::Add(kProbe);
   for (const bool option : {true, false}) {
     ui.Clear();
-    shell.stopOnUnknownOpcode.store(option);
+    debug.stopOnUnknownOpcode.store(option);
     EXPECT_FALSE(RunWithProbe(0x7F7F7F7F));
     ExpectReport({0, "Encountered breakpoint at 80000440", true});
   }
   // The same reserved word where the debugger has no breakpoint.
-  hostHooks.isBreakpoint = [](uint32_t) { return false; };
+  Breakpoints::Clear();
   ui.Clear();
-  shell.stopOnUnknownOpcode.store(true);
+  debug.stopOnUnknownOpcode.store(true);
   EXPECT_FALSE(RunWithProbe(0x7F7F7F7F));
   ExpectReport({0, "Unknown Opcode (80000440): 7F 7F 7F 7F", false});
 }
@@ -324,13 +324,18 @@ TEST_F(ReportTest, BreakpointsAreReportedWhateverTheOption) {
 TEST_F(ProgramTest, ANewThreadStaysParkedAtTheBootInstructionAfterARunningOneStops) {
   ASSERT_TRUE(CpuTest::LoadProgram("cpu_branches"));
   Machine::Resume();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // running, not parked
-  // The reload stops the running thread and starts a parked one.
+  // The reload stops the running thread and starts a paused one, which has
+  // run nothing, and runs exactly what it is stepped.
   ASSERT_TRUE(CpuTest::LoadProgram("cpu_branches"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // time to run, if it would
-  Machine::StopEmulationThread();
-  EXPECT_EQ(cpu.PC, 0xA4000040u);
-  EXPECT_EQ(cpu.Count, 0u);
+  Machine::RunWhileParked([] {
+    EXPECT_EQ(cpu.PC, 0xA4000040u);
+    EXPECT_EQ(Events::count, 0u);
+  });
+  Machine::Step();
+  Machine::RunWhileParked([] {
+    EXPECT_EQ(cpu.PC, 0xA4000044u);
+    EXPECT_EQ(Events::count, 1u);
+  });
 }
 
 // --- the loop and the host's floating-point environment ----------------------
@@ -341,18 +346,18 @@ constexpr uint32_t kCvtWS = 0x46000000 | (1 << 11) | (2 << 6) | 36;
 TEST(CpuLoop, RoundsToNearestWhileRunningAndGivesTheHostModeBack) {
   CpuTest::FreshProcessor();
   HeadlessUserInterface ui(false);
-  SetUserInterface(&ui);
+  TestSupport::SetUi(&ui);
   Memory::PokeWord(0x80001000, kCvtWS);
   Memory::PokeWord(0x80001004, 0x7C000000);  // reported: the machine pauses
   const float twoAndAHalf = 2.5f;
   std::memcpy(&cpu.FPR[1], &twoAndAHalf, 4);
   int after = -1;
-  EXPECT_TRUE(CpuTest::RunLoopUntilReport([&after] {
+  CpuTest::RunLoopUntilReport([&after] {
     std::fesetround(FE_UPWARD);
     Cpu::RunCpu();
     after = std::fegetround();
-  }));
-  SetUserInterface(nullptr);
+  });
+  TestSupport::SetUi(nullptr);
 
   EXPECT_EQ(after, FE_UPWARD) << "the host's rounding mode comes back";
   EXPECT_EQ(cpu.FPR[2], 2u) << "2.5 rounds to even inside the loop, whatever the host had";

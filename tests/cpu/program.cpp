@@ -1,17 +1,11 @@
 #include "tests/cpu/program.h"
 
-#include <chrono>
-#include <future>
-#include <thread>
-
-#include "core/lifecycle.h"
 #include "core/memory.h"
-#include "core/shell_flags.h"
-#include "cpu/cop0.h"
+#include "core/run_control.h"
+#include "core/scheduler.h"
 #include "cpu/cpu_state.h"
-#include "cpu/events.h"
 #include "cpu/interpreter.h"
-#include "hw/register_store.h"
+#include "machine/lifecycle.h"
 #include "tests/support/test_support.h"
 
 namespace CpuTest {
@@ -20,10 +14,9 @@ bool LoadProgram(const std::string& name) {
   return TestSupport::LoadParked(TestSupport::TestRom(name));
 }
 
-bool RunLoadedProgram(const std::function<bool()>& stopWhen, double seconds) {
+bool RunLoadedProgram(const std::function<bool()>& stopWhen) {
   TestSupport::RunUntil(
-      [&stopWhen] { return Memory::PeekWord(kResults) == kFinished || (stopWhen && stopWhen()); },
-      seconds);
+      [&stopWhen] { return Memory::PeekWord(kResults) == kFinished || (stopWhen && stopWhen()); });
   return Memory::PeekWord(kResults) == kFinished;
 }
 
@@ -32,35 +25,31 @@ bool RunProgram(const std::string& name) { return LoadProgram(name) && RunLoaded
 uint32_t Result(uint32_t offset) { return Memory::PeekWord(kResults + offset); }
 uint64_t Result64(uint32_t offset) { return Memory::PeekDouble(kResults + offset); }
 
-bool RunLoopUntilReport(const std::function<void()>& loop, double seconds) {
-  shell.stopOnUnknownOpcode.store(true);
-  shell.emulationRunning.store(true);
-  Machine::quit.store(true);
-  std::promise<void> left;
-  std::thread thread([&] {
-    if (loop) {
-      loop();
-    } else {
-      Cpu::RunCpu();
-    }
-    left.set_value();
-  });
-  const bool inTime = left.get_future().wait_for(std::chrono::duration<double>(seconds)) ==
-                      std::future_status::ready;
-  shell.emulationRunning.store(false);  // a loop that never reported leaves now
-  thread.join();
+void RunLoopUntilReport(const std::function<void()>& loop) {
+  // The loop runs here, on the test's thread, as the machine's only
+  // thread: a report pauses it, and the quit request it then finds at its
+  // next pass ends it instead of parking.
+  Machine::EmulationThreadScope scope;
   Machine::quit.store(false);
-  return inTime;
+  Machine::gate.SetRunning(true);
+  Machine::stopCompanionsOnReport = [] { Machine::quit.store(true); };
+  if (loop) {
+    loop();
+  } else {
+    Cpu::RunCpu();
+  }
+  Machine::stopCompanionsOnReport = nullptr;
+  Machine::quit.store(false);
+  Machine::gate.SetRunning(false);
 }
 
 void FreshProcessor() {
   TestSupport::FreshMemory();
-  cpu = CpuState{};
-  Cop0::Reset();
-  cpu.FCR[0] = 0x00000511;
+  Machine::ResetChips();
+  // The boot values of a few registers are the boot code's business, not
+  // these tests'.
+  for (uint32_t& r : cpu.GPR) r = 0;
   cpu.PC = 0x80001000;
-  Events::ClearEvents();
-  ResetRegisterStore();
 }
 
 }  // namespace CpuTest

@@ -9,31 +9,35 @@
 #include <string>
 #include <vector>
 
+#include "core/flags.h"
+#include "core/interrupts.h"
 #include "core/memory.h"
-#include "core/shell_flags.h"
-#include "cpu/cop0.h"
+#include "core/run_control.h"
+#include "core/scheduler.h"
 #include "cpu/cpu_state.h"
-#include "cpu/events.h"
-#include "hw/register_map.h"
-#include "hw/register_store.h"
+#include "hw/ai.h"
+#include "hw/pi.h"
+#include "hw/ri.h"
+#include "hw/si.h"
+#include "hw/vi.h"
+#include "machine/lifecycle.h"
 #include "platform/user_interface.h"
+#include "rsp/sp_dp.h"
 #include "tests/support/test_support.h"
 
 class HwTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TestSupport::FreshMemory();
-    ResetRegisterStore();
-    Cop0::Reset();
-    Events::ClearEvents();
-    Hw::AddRegisterRanges();
+    Memory::AddRegisterRanges();
+    Machine::ResetChips();
     cpu.PC = 0x80001000;
     ui.Clear();
-    SetUserInterface(&ui);
+    TestSupport::SetUi(&ui);
   }
   void TearDown() override {
-    shell.logMmio.store(false);
-    SetUserInterface(nullptr);
+    debug.logMmio.store(false);
+    TestSupport::SetUi(nullptr);
   }
 
   static uint32_t Read(uint32_t address) { return Memory::ReadWord(address); }
@@ -44,7 +48,7 @@ class HwTest : public ::testing::Test {
   void StartLog(const std::string& name) {
     dir = TestSupport::TempDir(name);
     ASSERT_EQ(chdir(dir.c_str()), 0);
-    shell.logMmio.store(true);
+    debug.logMmio.store(true);
   }
   std::vector<std::string> LogLines() {
     std::vector<std::string> lines;
@@ -63,4 +67,7 @@ class HwTest : public ::testing::Test {
 
   HeadlessUserInterface ui{false};
   std::string dir;
+  // The register handlers run on the emulation thread: the test's thread
+  // stands in for it.
+  Machine::EmulationThreadScope emulationThread;
 };

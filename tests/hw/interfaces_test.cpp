@@ -31,7 +31,7 @@ TEST_F(HwTest, PiDmaMovesSlicesAndRaisesItsInterruptWithTheLastOne) {
     Write(0xA460000C, c.lengthValue);
     EXPECT_EQ(Read(0xA4600010), 1u) << "busy until the last slice";
     int steps = 0;
-    while (cpu.dma.active) {
+    while (PI::state.dma.active) {
       PI::DmaStep();
       ++steps;
     }
@@ -41,7 +41,7 @@ TEST_F(HwTest, PiDmaMovesSlicesAndRaisesItsInterruptWithTheLastOne) {
     EXPECT_EQ(Memory::PeekWord(bytes - 4), 0xC0DE0000 | (bytes - 4));
     EXPECT_EQ(Memory::PeekWord(bytes), 0u) << "nothing past the length";
     ASSERT_NE(Events::EarliestEvent(), nullptr);
-    EXPECT_EQ(Events::EarliestEvent()->handler, &Cop0::PiInterrupt);
+    EXPECT_EQ(Events::EarliestEvent()->event, Events::Event::PiInterrupt);
     // The address registers read back as written, not advanced.
     EXPECT_EQ(Read(0xA4600004), 0x10000000u);
   }
@@ -53,43 +53,43 @@ TEST_F(HwTest, PiResetWhileBusyRaisesTheInterruptAndTheTransferStillEnds) {
   Write(0xA460000C, 0xFFFF);
   Write(0xA4600010, 0x1);
   EXPECT_EQ(Read(0xA4600010), 0u);
-  EXPECT_TRUE(cpu.dma.active);
+  EXPECT_TRUE(PI::state.dma.active);
   EXPECT_EQ(Events::PendingEventCount(), 1u);
   const std::vector<std::string> lines = LogLines();
   ASSERT_GE(lines.size(), 5u);
   EXPECT_EQ(lines[3], "80001000: Write to Resetting PIC (00000000)");
   EXPECT_EQ(lines[4], "80001000: Write to PIC was BUSY!  Generating PI interrupt (00000000)");
-  while (cpu.dma.active) PI::DmaStep();
+  while (PI::state.dma.active) PI::DmaStep();
   EXPECT_EQ(Events::PendingEventCount(), 2u) << "the transfer's own completion follows";
 
-  regs.MI_INTR_REG = 0x3F;
+  MI::state.MI_INTR_REG = 0x3F;
   Write(0xA4600010, 0x2);
-  EXPECT_EQ(regs.MI_INTR_REG, 0x2Fu);
+  EXPECT_EQ(MI::state.MI_INTR_REG, 0x2Fu);
 }
 
 // --- VI ---------------------------------------------------------------------------
 
 TEST_F(HwTest, ViCurrentLineFollowsTheCountAndPollingMovesTimeOn) {
-  cpu.Count = 1000000;
-  Cop0::lastRetraceCount = 1000000;
-  VI::lastLineReadCount = 0;
-  Events::ScheduleEvent(1000000 + Cop0::kRetracePeriod, Cop0::ViInterrupt);
+  Events::count = 1000000;
+  VI::state.lastRetraceCount = 1000000;
+  VI::state.lastLineReadCount = 0;
+  Events::ScheduleEvent(1000000 + VI::kRetracePeriod, Events::Event::ViInterrupt);
   EXPECT_EQ(Read(0xA4400010), 0u);
-  cpu.Count += 312500;
+  Events::count += 312500;
   EXPECT_EQ(Read(0xA4400010), 256u);
   // A read right after another moves the count on by about a line.
-  const uint64_t before = cpu.Count;
+  const uint64_t before = Events::count;
   Read(0xA4400010);
-  EXPECT_EQ(cpu.Count, before + 1220);
+  EXPECT_EQ(Events::count, before + 1220);
   // ... but never past the next event.
-  cpu.Count = 1000000 + Cop0::kRetracePeriod - 5;
-  VI::lastLineReadCount = cpu.Count;
+  Events::count = 1000000 + VI::kRetracePeriod - 5;
+  VI::state.lastLineReadCount = Events::count;
   Read(0xA4400010);
-  EXPECT_EQ(cpu.Count, 1000000 + Cop0::kRetracePeriod);
+  EXPECT_EQ(Events::count, 1000000 + VI::kRetracePeriod);
 
-  regs.MI_INTR_REG = MiIntr::VI | MiIntr::SI;
+  MI::state.MI_INTR_REG = MiIntr::VI | MiIntr::SI;
   Write(0xA4400010, 0);
-  EXPECT_EQ(regs.MI_INTR_REG, MiIntr::SI) << "a write acknowledges the retrace";
+  EXPECT_EQ(MI::state.MI_INTR_REG, MiIntr::SI) << "a write acknowledges the retrace";
 }
 
 TEST_F(HwTest, ViRegistersSetThePicture) {
@@ -135,12 +135,10 @@ class AiTest : public HwTest {
  protected:
   void SetUp() override {
     HwTest::SetUp();
-    AI::queue = AI::BufferQueue{};
-    AI::ResumeQueue();
-    SetConsoleAudioSink(&sink);
+    TestSupport::Host().Use(static_cast<ConsoleAudioSink*>(&sink));
   }
   void TearDown() override {
-    SetConsoleAudioSink(nullptr);
+    TestSupport::Host().Use(static_cast<ConsoleAudioSink*>(nullptr));
     HwTest::TearDown();
   }
   HoldingSink sink;
@@ -184,7 +182,7 @@ TEST_F(AiTest, TwoSlotQueuePlaysQueuesAndDropsAThird) {
   EXPECT_EQ(Read(0xA4500000), 0x00200000u);
   EXPECT_EQ(Read(0xA450000C), 0u) << "neither busy nor full once the queue has moved up";
   ASSERT_EQ(Events::PendingEventCount(), 1u);
-  EXPECT_EQ(Events::EarliestEvent()->handler, &Cop0::AiInterrupt);
+  EXPECT_EQ(Events::EarliestEvent()->event, Events::Event::AiInterrupt);
 
   // The queue has room again: a new pair is queued behind the playing one.
   Write(0xA4500000, 0x00400000);
@@ -197,25 +195,76 @@ TEST_F(AiTest, TwoSlotQueuePlaysQueuesAndDropsAThird) {
   EXPECT_EQ(sink.played.size(), 3u) << "nothing left to play";
   EXPECT_EQ(Events::PendingEventCount(), 3u);
 
-  regs.MI_INTR_REG = MiIntr::AI | MiIntr::VI;
-  Cop0::buffered.ai = true;
+  MI::state.MI_INTR_REG = MiIntr::AI | MiIntr::VI;
+  MI::state.buffered = MiIntr::AI;
   Write(0xA450000C, 0);
-  EXPECT_EQ(regs.MI_INTR_REG, MiIntr::VI);
-  EXPECT_FALSE(Cop0::buffered.ai);
+  EXPECT_EQ(MI::state.MI_INTR_REG, MiIntr::VI);
+  EXPECT_EQ(MI::state.buffered, 0u);
 }
 
-TEST_F(AiTest, HeadlessSinkCompletesAtOnce) {
-  HeadlessAudioSink headless;
-  SetConsoleAudioSink(&headless);
+TEST_F(AiTest, HeadlessSinkCompletesAtTheNextInstruction) {
+  HeadlessAudioSink headless(AI::BufferPlayed);
+  TestSupport::Host().Use(static_cast<ConsoleAudioSink*>(&headless));
   Write(0xA4500000, 0x00100000);
   Write(0xA4500004, 0x100);
   EXPECT_EQ(headless.BuffersPlayed(), 1u);
+  EXPECT_EQ(Read(0xA450000C), AI::kBusy) << "the completion waits for the instruction boundary";
+  Machine::RunPosted();
   EXPECT_EQ(Read(0xA450000C), 0u) << "played, so neither busy nor full";
   EXPECT_EQ(Events::PendingEventCount(), 1u);
   // The next pair plays at once as well: the queue is free again.
   Write(0xA4500000, 0x00100000);
   Write(0xA4500004, 0x100);
   EXPECT_EQ(headless.BuffersPlayed(), 2u);
+}
+
+// A buffer that reaches past RDRAM is cut at its end, and one outside it is
+// empty: the sink reads the bytes where no fault guard would catch a stray
+// read.
+TEST_F(AiTest, BuffersOutsideRdramAreCutAtItsEnd) {
+  const struct {
+    uint32_t address, length, played;
+  } cases[] = {
+      {0x003FFF00, 0x1000, 0x100},
+      {0x00800000, 0x1000, 0},
+      {0xA4000000, 0x40, 0},
+      {0x00100000, 0x100, 0x100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    sink.played.clear();
+    Machine::ResetChips();
+    Write(0xA4500000, c.address);
+    Write(0xA4500004, c.length);
+    ASSERT_EQ(sink.played.size(), 1u);
+    EXPECT_EQ(sink.played[0].second, c.played);
+    EXPECT_EQ(Read(0xA4500004), c.length) << "the program still sees its own length";
+  }
+}
+
+// A buffer still playing when the machine is reset completes into nothing:
+// no interrupt for the next program, whose first buffer starts at once and
+// gets its own.
+TEST_F(AiTest, AResetForgetsTheBufferInFlight) {
+  Write(0xA4500000, 0x00100000);
+  Write(0xA4500004, 0x1000);
+  Write(0xA4500000, 0x00200000);
+  Write(0xA4500004, 0x1000);
+  ASSERT_EQ(Read(0xA450000C), AI::kBusy | AI::kFull);
+
+  Machine::ResetChips();
+  AI::BufferPlayed();  // the sink reports the old buffer after the reset
+  Machine::RunPosted();
+  EXPECT_FALSE(Events::IsQueued(Events::Event::AiInterrupt));
+  EXPECT_EQ(Read(0xA450000C), 0u);
+
+  Write(0xA4500000, 0x00300000);
+  Write(0xA4500004, 0x800);
+  ASSERT_EQ(sink.played.size(), 2u) << "the new program's buffer plays at once";
+  EXPECT_EQ(sink.played[1].first, Memory::base + 0x00300000);
+  AI::BufferPlayed();
+  Machine::RunPosted();
+  EXPECT_TRUE(Events::IsQueued(Events::Event::AiInterrupt));
 }
 
 }  // namespace
@@ -260,8 +309,7 @@ class ThreadedSink : public ConsoleAudioSink {
       if (stop_) return;
       --pending_;
       lock.unlock();
-      std::this_thread::sleep_for(std::chrono::microseconds(300));
-      AI::ConsoleBufferCompleted();
+      AI::BufferPlayed();
       lock.lock();
     }
   }
@@ -276,20 +324,22 @@ class ThreadedSink : public ConsoleAudioSink {
 
 TEST(AiProgram, BuffersCompletedOnAnotherThreadPaceTheProgram) {
   HeadlessUserInterface ui(false);
-  SetUserInterface(&ui);
+  TestSupport::SetUi(&ui);
   ASSERT_TRUE(TestSupport::LoadParked(TestSupport::TestRom("ai_stream")));
   {
     ThreadedSink sink;
-    SetConsoleAudioSink(&sink);
-    AI::ResumeQueue();
-    EXPECT_TRUE(TestSupport::RunUntil([] { return Memory::PeekWord(0x80100000) == 0xA0D10; }, 60));
-    SetConsoleAudioSink(nullptr);
+    TestSupport::Host().Use(static_cast<ConsoleAudioSink*>(&sink));
+    // The program waits for completions that come in real time, while its
+    // idle loops move the count on: no count limit fits, so none is set.
+    EXPECT_TRUE(TestSupport::RunUntil([] { return Memory::PeekWord(0x80100000) == 0xA0D10; },
+                                      UINT64_MAX / 2));
+    TestSupport::Host().Use(static_cast<ConsoleAudioSink*>(nullptr));
     EXPECT_GE(Memory::PeekWord(0x80100004), 50u);
     EXPECT_GE(sink.Played(), 50);
     EXPECT_LE(Memory::PeekWord(0x80100004), Memory::PeekWord(0x80100008));
   }
   EXPECT_TRUE(ui.Messages().empty());
-  SetUserInterface(nullptr);
+  TestSupport::SetUi(nullptr);
 }
 
 }  // namespace

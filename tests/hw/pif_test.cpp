@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "core/lifecycle.h"
+#include "machine/lifecycle.h"
 #include "hw/si.h"
 #include "input/controllers.h"
 #include "tests/hw/hw_fixture.h"
@@ -21,10 +21,10 @@ class PifTest : public HwTest {
  protected:
   void SetUp() override {
     HwTest::SetUp();
-    SetControllerInput(&pads);
+    TestSupport::Host().Use(static_cast<ControllerInput*>(&pads));
   }
   void TearDown() override {
-    SetControllerInput(nullptr);
+    TestSupport::Host().Use(static_cast<ControllerInput*>(nullptr));
     HwTest::TearDown();
   }
 
@@ -67,7 +67,7 @@ TEST_F(PifTest, ButtonReadAnswersForControllerOneAndStopsAtTheEndMarker) {
   for (const auto& [control, place] : bits) {
     HeadlessControllers one;
     one.SetPressed(0, control, true);
-    SetControllerInput(&one);
+    TestSupport::Host().Use(static_cast<ControllerInput*>(&one));
     const Block b = Exchange({kButtons});
     EXPECT_EQ(b[4] | (b[5] << 8), place.first == 4 ? place.second : place.second << 8)
         << "control " << control;
@@ -98,10 +98,10 @@ TEST_F(PifTest, TransfersRaiseTheSiLineAndAStatusWriteClearsIt) {
   Exchange({kStatus, kEnd});
   EXPECT_EQ(Read(0xA4800018), SI::kInterruptPending);
   EXPECT_EQ(Events::PendingEventCount(), 2u);
-  regs.MI_INTR_REG = MiIntr::SI | MiIntr::PI;
+  MI::state.MI_INTR_REG = MiIntr::SI | MiIntr::PI;
   Write(0xA4800018, 0);
   EXPECT_EQ(Read(0xA4800018), 0u);
-  EXPECT_EQ(regs.MI_INTR_REG, MiIntr::PI);
+  EXPECT_EQ(MI::state.MI_INTR_REG, MiIntr::PI);
   const auto lines = LogLines();
   const std::vector<std::string> expected = {
       "80001000: Write to SI_DRAM_ADDR_REG (00010000)",
@@ -126,10 +126,10 @@ TEST(InterfacesProgram, DmaInterruptsAndControllerRead) {
   pads.SetPressed(0, Control::Start, true);
   pads.SetPressed(0, Control::CLeft, true);
   pads.SetStick(0, 12, -7);
-  SetControllerInput(&pads);
+  TestSupport::Host().Use(static_cast<ControllerInput*>(&pads));
   ASSERT_TRUE(TestSupport::LoadParked(TestSupport::TestRom("interfaces")));
   ASSERT_TRUE(TestSupport::RunUntil([] { return Memory::PeekWord(0x80100000) == 0xD0E; }));
-  SetControllerInput(nullptr);
+  TestSupport::Host().Use(static_cast<ControllerInput*>(nullptr));
   EXPECT_EQ(Memory::PeekWord(0x80100004), 0x600DD00Du) << "DMA'd data arrived";
   EXPECT_EQ(Memory::PeekWord(0x80100008), 1u) << "PI interrupts taken";
   EXPECT_GE(Memory::PeekWord(0x8010000C), 3u) << "VI interrupts taken";

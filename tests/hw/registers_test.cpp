@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "hw/mmio_log.h"
+#include "core/mmio_log.h"
 #include "tests/hw/hw_fixture.h"
 
 namespace {
@@ -30,36 +30,36 @@ TEST_F(HwTest, LiveRegistersReadTheirVariableLogOnlyOnesTheLastWrite) {
     EXPECT_EQ(Read(c.address), c.readBack) << c.name;
   }
   // What the machine acts on is the variable, masked where the register says.
-  EXPECT_EQ(regs.SP_MEM_ADDR_REG, 0x04000100u);
-  EXPECT_EQ(regs.RDRAM_DEVICE_ID_REG, 0u);
+  EXPECT_EQ(SP::state.SP_MEM_ADDR_REG, 0x04000100u);
+  EXPECT_EQ(RI::state.RDRAM_DEVICE_ID_REG, 0u);
 
   // The semaphore: a read takes it without showing it, a write releases it.
   EXPECT_EQ(Read(0xA404001C), 0u);
-  EXPECT_EQ(regs.SP_SEMAPHORE_REG, 1u);
+  EXPECT_EQ(SP::state.SP_SEMAPHORE_REG, 1u);
   Write(0xA404001C, 0x55);
-  EXPECT_EQ(regs.SP_SEMAPHORE_REG, 0u);
+  EXPECT_EQ(SP::state.SP_SEMAPHORE_REG, 0u);
 }
 
 TEST_F(HwTest, SmallStoresReachTheRegisterThatHoldsThemUnlessTheBlockGoesByOffset) {
   // The SP block dispatches by word: a byte store to 0x11 is a status write
   // with the byte as its value (0x40: set single step).
   Memory::WriteByte(0xA4040011, 0x40);
-  EXPECT_EQ(regs.SP_STATUS_REG & 0x20, 0x20u);
+  EXPECT_EQ(SP::state.SP_STATUS_REG & 0x20, 0x20u);
   // The MI block acts on exact word offsets only.
   Memory::WriteByte(0xA4300009, 0x0F);
   Memory::WriteByte(0xA430000D, 0xAA);
-  EXPECT_EQ(regs.MI_INTR_MASK_REG, 0u);
+  EXPECT_EQ(MI::state.MI_INTR_MASK_REG, 0u);
   Memory::WriteByte(0xA430000C, 0xAA);  // sets the SP, SI, AI and VI masks
-  EXPECT_EQ(regs.MI_INTR_MASK_REG, 0x0Fu);
+  EXPECT_EQ(MI::state.MI_INTR_MASK_REG, 0x0Fu);
 }
 
 TEST_F(HwTest, LogLinesAppendAcrossToggles) {
   StartLog("mmio_log");
   TestSupport::WriteFile(dir + "/mmio.log", {'o', 'l', 'd', '\n'});
   Write(0xA4600000, 0x12345678);
-  shell.logMmio.store(false);
+  debug.logMmio.store(false);
   Write(0xA4600004, 1);  // not logged
-  shell.logMmio.store(true);
+  debug.logMmio.store(true);
   cpu.PC = 0x80002000;
   Read(0xA4300004);
   Write(0xA3F00100, 0xABCD);  // the RDRAM register tail
@@ -76,9 +76,9 @@ TEST_F(HwTest, LogLinesAppendAcrossToggles) {
 TEST_F(HwTest, MiMaskCommandsApplyInOrderAndLetBufferedLinesThrough) {
   StartLog("mi_mask");
   Write(0xA430000C, 0x0AAA);
-  EXPECT_EQ(regs.MI_INTR_MASK_REG, 0x3Fu);
+  EXPECT_EQ(MI::state.MI_INTR_MASK_REG, 0x3Fu);
   Write(0xA430000C, 0x0555);
-  EXPECT_EQ(regs.MI_INTR_MASK_REG, 0u);
+  EXPECT_EQ(MI::state.MI_INTR_MASK_REG, 0u);
   const std::vector<std::string> lines = LogLines();
   const std::vector<std::string> expected = {
       "80001000: Write to MI_INTR_MASK_REG (00000AAA)",
@@ -101,34 +101,34 @@ TEST_F(HwTest, MiMaskCommandsApplyInOrderAndLetBufferedLinesThrough) {
   // A line raised while masked is buffered; setting its mask bit delivers
   // it at once.
   cpu.COP0[Cop0Reg::Status] = StatusBit::IE | StatusBit::IM2;
-  cpu.Count = 5000;
-  Events::ScheduleEvent(cpu.Count, Cop0::PiInterrupt);
+  Events::count = 5000;
+  Events::ScheduleEvent(Events::count, Events::Event::PiInterrupt);
   Events::DeliverNextEvent();
-  EXPECT_TRUE(Cop0::buffered.pi);
-  EXPECT_EQ(regs.MI_INTR_REG, 0u);
+  EXPECT_TRUE(MI::state.buffered & MiIntr::PI);
+  EXPECT_EQ(MI::state.MI_INTR_REG, 0u);
   Write(0xA430000C, 0x0200);
   ASSERT_NE(Events::EarliestEvent(), nullptr);
-  EXPECT_EQ(Events::EarliestEvent()->handler, &Cop0::PiInterrupt);
+  EXPECT_EQ(Events::EarliestEvent()->event, Events::Event::PiInterrupt);
   EXPECT_EQ(Events::EarliestEvent()->time, 5000u);
   cpu.PC = 0x80003000;
   Events::DeliverNextEvent();
-  EXPECT_EQ(regs.MI_INTR_REG, MiIntr::PI);
-  EXPECT_FALSE(Cop0::buffered.pi);
+  EXPECT_EQ(MI::state.MI_INTR_REG, MiIntr::PI);
+  EXPECT_FALSE(MI::state.buffered & MiIntr::PI);
   EXPECT_EQ(cpu.PC, 0x80000180u);
   EXPECT_EQ(cpu.COP0[Cop0Reg::EPC], 0x80003000u);
 }
 
 TEST_F(HwTest, MiModeBitsAndDpAcknowledge) {
-  regs.MI_INTR_REG = 0x3F;
+  MI::state.MI_INTR_REG = 0x3F;
   Write(0xA4300000, 0x0800);
-  EXPECT_EQ(regs.MI_INTR_REG, 0x1Fu) << "only the DP line is acknowledged";
+  EXPECT_EQ(MI::state.MI_INTR_REG, 0x1Fu) << "only the DP line is acknowledged";
   Write(0xA4300000, 0x2000 | 0x0100 | 0x0400);
-  EXPECT_EQ(regs.MI_INIT_MODE_REG, 0x380u);
+  EXPECT_EQ(MI::state.MI_INIT_MODE_REG, 0x380u);
   Write(0xA4300000, 0x1000);
-  EXPECT_EQ(regs.MI_INIT_MODE_REG, 0x180u);
+  EXPECT_EQ(MI::state.MI_INIT_MODE_REG, 0x180u);
   Write(0xA4300000, 0x0080 | 0x0100);  // clear then set: ends set
-  EXPECT_EQ(regs.MI_INIT_MODE_REG & 0x80, 0x80u);
-  EXPECT_EQ(Read(0xA4300000), regs.MI_INIT_MODE_REG);
+  EXPECT_EQ(MI::state.MI_INIT_MODE_REG & 0x80, 0x80u);
+  EXPECT_EQ(Read(0xA4300000), MI::state.MI_INIT_MODE_REG);
 }
 
 }  // namespace

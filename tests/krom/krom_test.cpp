@@ -3,9 +3,6 @@
 // buffer the video registers point at.
 #include <gtest/gtest.h>
 
-#include <QImage>
-#include <QRect>
-
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -13,6 +10,7 @@
 
 #include "app/headless.h"
 #include "tests/support/test_support.h"
+#include "video/png.h"
 
 namespace {
 
@@ -23,8 +21,11 @@ namespace {
 // a double lives in a register pair, so loading doubles into F0 and F1
 // overlaps them.
 struct Mask {
-  QRect area;
+  int left, top, width, height;
   const char* why;
+  bool Contains(int x, int y) const {
+    return x >= left && x < left + width && y >= top && y < top + height;
+  }
 };
 
 struct Rom {
@@ -35,16 +36,16 @@ struct Rom {
 const Rom kRoms[] = {
     {"CPUADD", {}},
     {"CPUADDU", {}},
-    {"CPUAND", {{QRect(385, 24, 64, 336), "upper words of 64-bit results"}}},
-    {"CPUDIV", {{QRect(441, 192, 119, 40), "the two divisions by zero"}}},
+    {"CPUAND", {{385, 24, 64, 336, "upper words of 64-bit results"}}},
+    {"CPUDIV", {{441, 192, 119, 40, "the two divisions by zero"}}},
     {"CPUMULT", {}},
-    {"CPULW", {{QRect(385, 24, 64, 200), "upper words of loaded registers"}}},
+    {"CPULW", {{385, 24, 64, 200, "upper words of loaded registers"}}},
     {"CPUSW", {}},
     {"CPUSLL", {}},
     {"HelloWorldCPU16BPP320X240", {}},
     {"HelloWorldCPU32BPP320X240", {}},
-    {"CP1ADD", {{QRect(377, 24, 183, 168), "ADD.D of doubles in F0 and F1"}}},
-    {"CP1CEQ", {{QRect(520, 24, 40, 216), "C.EQ.D of doubles in F0 and F1"}}},
+    {"CP1ADD", {{377, 24, 183, 168, "ADD.D of doubles in F0 and F1"}}},
+    {"CP1CEQ", {{520, 24, 40, 216, "C.EQ.D of doubles in F0 and F1"}}},
     {"RSPCPUADD", {}},
     {"RSPCPUSLL", {}},
 };
@@ -59,17 +60,17 @@ struct Difference {
 
 bool Masked(const std::vector<Mask>& masks, int x, int y) {
   for (const Mask& mask : masks) {
-    if (mask.area.contains(x, y)) return true;
+    if (mask.Contains(x, y)) return true;
   }
   return false;
 }
 
-Difference ComparePictures(const QImage& actual, const QImage& expected,
+Difference ComparePictures(const Png::Image& actual, const Png::Image& expected,
                            const std::vector<Mask>& masks) {
   Difference d;
-  for (int y = 0; y < expected.height(); ++y) {
-    for (int x = 0; x < expected.width(); ++x) {
-      if ((actual.pixel(x, y) & 0xFFFFFF) == (expected.pixel(x, y) & 0xFFFFFF)) continue;
+  for (int y = 0; y < expected.height; ++y) {
+    for (int x = 0; x < expected.width; ++x) {
+      if (actual.At(x, y) == expected.At(x, y)) continue;
       if (Masked(masks, x, y)) continue;
       if (d.count++ == 0) {
         d.firstX = x;
@@ -96,11 +97,11 @@ TEST_P(KromPicture, MatchesReference) {
   options.rdpDump = false;
   ASSERT_EQ(Headless::Run(options), Headless::kComplete);
 
-  const QImage actual(QString::fromStdString(screenshot));
-  const QImage expected(QString::fromStdString(dir + "/" + name + ".png"));
-  ASSERT_FALSE(expected.isNull());
-  ASSERT_FALSE(actual.isNull());
-  ASSERT_EQ(actual.size(), expected.size());
+  Png::Image actual, expected;
+  ASSERT_TRUE(Png::Read(dir + "/" + name + ".png", &expected));
+  ASSERT_TRUE(Png::Read(screenshot, &actual));
+  ASSERT_EQ(actual.width, expected.width);
+  ASSERT_EQ(actual.height, expected.height);
   const Difference d = ComparePictures(actual, expected, rom.masks);
   EXPECT_EQ(d.count, 0) << d.count << " pixels differ, the first at (" << d.firstX << ", "
                         << d.firstY << ")";

@@ -1,5 +1,7 @@
 # Streams audio buffers the way a game does: keeps the audio interface's
 # two slots filled and counts AI interrupts, until 50 buffers have ended.
+# The four buffers it cycles through (RDRAM 0x200000, 16 KB) hold word k =
+# (2k + 1) << 16 | (2k + 2): the left and right samples 2k + 1 and 2k + 2.
 #   RESULTS+0   0xA0D10 when done
 #   RESULTS+4   AI interrupts taken
 #   RESULTS+8   buffers handed to the interface
@@ -10,6 +12,16 @@
         .text
         .globl  _start
 _start:
+        lui     $t2, 0xA020             # RDRAM 0x200000, uncached
+        li      $t3, 4096               # words
+        li      $t4, 0x00010002
+        lui     $t5, 0x0002
+        ori     $t5, $t5, 0x0002
+fill:   sw      $t4, 0($t2)
+        addu    $t4, $t4, $t5
+        addiu   $t3, $t3, -1
+        bne     $t3, $zero, fill
+        addiu   $t2, $t2, 4             # delay slot
         li      $t0, 0x0020             # set the AI mask
         li      $t1, MI_INTR_MASK_REG
         sw      $t0, 0($t1)

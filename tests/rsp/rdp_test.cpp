@@ -28,11 +28,12 @@ class RdpTest : public RspFixture {
     RspFixture::TearDown();
   }
   // Puts the command into DMEM and writes DPC_END_REG just past it, as a
-  // CPU store would.
+  // CPU store on the emulation thread would.
   void Command(uint32_t w0, uint32_t w1) {
     Memory::PokeWord(kDmem + cursor, w0);
     Memory::PokeWord(kDmem + cursor + 4, w1);
     cursor += 8;
+    Machine::EmulationThreadScope emulationThread;
     SP::setters[9](0xA4000000 + cursor);
   }
   void ColorImage(uint32_t width) { Command(0xFF000000 | (2u << 19) | (width - 1), kImage); }
@@ -55,7 +56,7 @@ TEST_F(RdpTest, FillRectangleWritesTwoPixelsPerWordAndDropsAnOddLastPixel) {
   Command(0xF6000000 | Corner(319, 0), Corner(0, 0));
   for (uint32_t i = 0; i < 160; ++i) ASSERT_EQ(Memory::PeekWord(kImage + 4 * i), 0x00010001u) << i;
   EXPECT_EQ(Memory::PeekWord(kImage + 640), 0u) << "the second row is untouched";
-  EXPECT_EQ(regs.DPC_CURRENT_REG, 0x04000000u + cursor);
+  EXPECT_EQ(DP::state.DPC_CURRENT_REG, 0x04000000u + cursor);
 
   // Columns 3..7 of rows 2..3: five pixels make two words, starting at the
   // odd pixel 3.
@@ -82,9 +83,9 @@ TEST_F(RdpTest, TextureRectangleDrawsColourIndexedTexelsWithTheAlphaTest) {
   for (uint32_t i = 0; i < 16; ++i) Memory::PokeByte(kTexels + i, 0x11 + i);
   for (uint32_t i = 0; i < 16 * 8; ++i) Memory::PokeHalf(kImage + 2 * i, 0x5555);
   Command(0xE4000000 | Corner(5, 4), Corner(2, 2));  // columns 2..4, rows 2..3
-  const uint32_t current = regs.DPC_CURRENT_REG;
+  const uint32_t current = DP::state.DPC_CURRENT_REG;
   Command(0x12345678, 0x9ABCDEF0);  // second half: only its arrival counts
-  EXPECT_EQ(regs.DPC_CURRENT_REG, current);
+  EXPECT_EQ(DP::state.DPC_CURRENT_REG, current);
   for (uint32_t r = 0; r < 2; ++r) {
     for (uint32_t c = 0; c < 3; ++c) {
       const uint32_t index = 0x11 + 8 * r + c;
@@ -120,9 +121,9 @@ TEST_F(RdpTest, TextureRectangleWithA16BitTextureDrawsNothingButIsDumped) {
 TEST_F(RdpTest, EndEqualToStartDoesNothingAndCodesBelowC0AreOnlyDumped) {
   SP::setters[9](0);
   EXPECT_TRUE(std::filesystem::is_empty(".")) << "no dump file";
-  regs.DPC_CURRENT_REG = 0;
+  DP::state.DPC_CURRENT_REG = 0;
   Command(0x3F000000, 1);
-  EXPECT_EQ(regs.DPC_CURRENT_REG, 0u);
+  EXPECT_EQ(DP::state.DPC_CURRENT_REG, 0u);
   EXPECT_EQ(Dump(Rdp::DumpNumber()).size(), 8u);
 }
 
@@ -133,7 +134,7 @@ TEST_F(RdpTest, SyncFullRaisesDpAndStartsTheNextDumpFile) {
   TestSupport::WriteFile(name, {1, 2, 3});  // an existing file is appended to
   Command(0xF7000000, 0x01020304);
   Command(0xE9000000, 0);
-  EXPECT_TRUE(Events::IsQueued(Cop0::DpInterrupt));
+  EXPECT_TRUE(Events::IsQueued(Events::Event::DpInterrupt));
   EXPECT_EQ(Rdp::DumpNumber(), first + 1);
   Command(0xC0000000, 0);
   EXPECT_EQ(Dump(first),
@@ -151,11 +152,11 @@ TEST_F(RdpTest, SyncFullRaisesDpAndStartsTheNextDumpFile) {
 TEST_F(RdpTest, ResetForgetsTheColourImageAndAPendingTextureRectangle) {
   ColorImage(320);
   Command(0xE4000000 | Corner(4, 4), 0);
-  Rdp::Reset();
+  Rdp::state.Reset();
   // The colour image is gone (width 1, address 0, size 0 bytes per pixel),
   // and this is a command, not a second half.
   Command(0xF7000000, 0xFFFFFFFF);
-  EXPECT_EQ(regs.DPC_CURRENT_REG, 0x04000000u + cursor);
+  EXPECT_EQ(DP::state.DPC_CURRENT_REG, 0x04000000u + cursor);
 }
 
 }  // namespace

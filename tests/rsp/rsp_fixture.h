@@ -5,19 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
-#include <thread>
 
-#include "core/host_hooks.h"
+#include "core/breakpoints.h"
+#include "core/flags.h"
+#include "core/interrupts.h"
 #include "core/memory.h"
-#include "core/shell_flags.h"
-#include "cpu/events.h"
-#include "hw/register_map.h"
-#include "hw/register_store.h"
-#include "hw/sp_dp.h"
+#include "core/run_control.h"
+#include "core/scheduler.h"
+#include "machine/lifecycle.h"
+#include "rsp/sp_dp.h"
 #include "platform/user_interface.h"
 #include "rsp/rdp.h"
 #include "rsp/rsp.h"
@@ -71,24 +70,21 @@ class RspFixture : public ::testing::Test {
 
   void SetUp() override {
     TestSupport::FreshMemory();
-    ResetRegisterStore();
-    Hw::AddRegisterRanges();
-    Rsp::Reset();
-    Rdp::Reset();
-    Events::ClearEvents();
+    Memory::AddRegisterRanges();
+    Machine::ResetChips();
     ui.Clear();
-    SetUserInterface(&ui);
-    shell.stopOnUnknownOpcode.store(true);
+    TestSupport::SetUi(&ui);
+    debug.stopOnUnknownOpcode.store(true);
     shell.debuggerOpen.store(false);
-    hostHooks.isBreakpoint = nullptr;
+    Breakpoints::Clear();
     rsp = Rsp::Processor();
     ASSERT_NE(rsp, nullptr);
   }
   void TearDown() override {
     Rsp::Halt();
-    hostHooks.isBreakpoint = nullptr;
-    shell.stopOnUnknownOpcode.store(true);
-    SetUserInterface(nullptr);
+    Breakpoints::Clear();
+    debug.stopOnUnknownOpcode.store(true);
+    TestSupport::SetUi(nullptr);
   }
 
   // Microcode words at IMEM offset `offset` and on.
@@ -99,18 +95,17 @@ class RspFixture : public ::testing::Test {
     }
   }
 
-  // Starts the RSP at IMEM offset `offset` the way a CPU store does and
-  // waits until it has stopped by itself (BREAK, a report, a halt).
-  bool Run(uint32_t offset = 0, double seconds = 10) {
-    regs.SP_PC_REG = kImem + offset;
+  // Starts the RSP at IMEM offset `offset` the way a CPU store does; a
+  // start from a thread that does not run the CPU gives the RSP turns
+  // until it stops by itself (BREAK, a report, a halt). Then the work it
+  // posted for the emulation thread (its interrupts) is done, as at the
+  // CPU's next instruction.
+  bool Run(uint32_t offset = 0) {
+    SP::state.SP_PC_REG = kImem + offset;
     SP::setters[4](0x5);  // clear halt and broke: starts it
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-    while (Rsp::Running()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    Rsp::Halt();  // returns once the thread is idle
+    if (Rsp::Running()) return false;
+    Machine::EmulationThreadScope emulationThread;
+    Machine::RunPosted();
     return true;
   }
 

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/lifecycle.h"
+#include "core/run_control.h"
+#include "machine/lifecycle.h"
 #include "core/memory.h"
 #include "platform/user_interface.h"
 #include "rsp/rdp.h"
@@ -20,26 +21,19 @@ constexpr uint32_t kMarker = 0x600DD0E5;
 class RspProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetUserInterface(&ui);
+    TestSupport::SetUi(&ui);
     Rdp::dumpEnabled.store(false);
   }
   void TearDown() override {
     Machine::StopEmulationThread();
     Rdp::dumpEnabled.store(true);
-    SetUserInterface(nullptr);
+    TestSupport::SetUi(nullptr);
   }
   // Runs the program until it leaves its marker at `markerOffset`.
-  bool RunProgram(const char* name, uint32_t markerOffset, double seconds) {
+  bool RunProgram(const char* name, uint32_t markerOffset) {
     if (!TestSupport::LoadParked(TestSupport::TestRom(name))) return false;
-    // Memory is looked at only while the emulation thread holds still.
     return TestSupport::RunUntil(
-        [markerOffset] {
-          bool done = false;
-          Machine::RunWhileParked(
-              [&] { done = Memory::PeekWord(kResults + markerOffset) == kMarker; });
-          return done;
-        },
-        seconds);
+        [markerOffset] { return Memory::PeekWord(kResults + markerOffset) == kMarker; });
   }
   static uint32_t Result(uint32_t offset) { return Memory::PeekWord(kResults + offset); }
 
@@ -47,7 +41,7 @@ class RspProgramTest : public ::testing::Test {
 };
 
 TEST_F(RspProgramTest, MicrocodeCopiedByDmaRunsScalarVectorAndRdpCases) {
-  ASSERT_TRUE(RunProgram("rsp_program", 0x118, 20));
+  ASSERT_TRUE(RunProgram("rsp_program", 0x118));
   EXPECT_TRUE(ui.Messages().empty()) << ui.Messages()[0].text;
   struct Expected {
     uint32_t offset, value;
@@ -77,7 +71,7 @@ TEST_F(RspProgramTest, MicrocodeCopiedByDmaRunsScalarVectorAndRdpCases) {
       {0x68, 0x01FEFFFE, "VSUB"},
       {0x70, 0x00008000, "VRCPL of 0x10000"},
       {0x74, 0x0000C1ED, "VRCPL of 1"},
-      {0x78, 0x7FFF0000, "VRCPH hands out div_out"},
+      {0x78, 0x7FFF0000, "VRCPH hands out divOut"},
       {0x80, 0x10111213, "LQV at 0xFF8"},
       {0x84, 0x80C1D2E3, "LQV"},
       {0x88, 0xAAAA0000, "LQV wraps to DMEM 0x000"},
@@ -102,7 +96,7 @@ TEST_F(RspProgramTest, MicrocodeCopiedByDmaRunsScalarVectorAndRdpCases) {
 // thread, each of which needs the emulation thread parked. A deadlock shows
 // as the program never finishing.
 TEST_F(RspProgramTest, HaltsMeetingBreakAndSyncFullNeitherDeadlockNorLoseTheStatus) {
-  ASSERT_TRUE(RunProgram("rsp_races", 8, 300)) << "rounds done: " << Result(0);
+  ASSERT_TRUE(RunProgram("rsp_races", 8)) << "rounds done: " << Result(0);
   EXPECT_EQ(Result(0), 160u);
   EXPECT_EQ(Result(4), 0u) << "rounds whose status lacked halt or broke";
   EXPECT_FALSE(Rsp::Running());

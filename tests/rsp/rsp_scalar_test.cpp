@@ -18,10 +18,10 @@ TEST_F(RspScalarTest, BreakAsFirstWordStopsWithHaltAndBrokeAndRaisesSpOnlyWhenAs
     Load({kBreak, Addiu(1, 0, 1)});
     SP::setters[4](interruptOnBreak ? 0x100 : 0x80);  // set / clear interrupt on break
     ASSERT_TRUE(Run());
-    EXPECT_EQ(regs.SP_STATUS_REG & 3, 3u);
-    EXPECT_EQ(regs.SP_PC_REG, 0x04001004u);
+    EXPECT_EQ(SP::state.SP_STATUS_REG & 3, 3u);
+    EXPECT_EQ(SP::state.SP_PC_REG, 0x04001004u);
     EXPECT_EQ(rsp->gpr[1], 0u) << "nothing after the BREAK runs";
-    EXPECT_EQ(Events::IsQueued(Cop0::SpInterrupt), interruptOnBreak);
+    EXPECT_EQ(Events::IsQueued(Events::Event::SpInterrupt), interruptOnBreak);
   }
 }
 
@@ -58,7 +58,7 @@ TEST_F(RspScalarTest, JalAndJrStayInImem) {
   EXPECT_EQ(rsp->gpr[1], 1u) << "JAL's delay slot";
   EXPECT_EQ(rsp->gpr[2], 2u) << "JR returns to offset 0x108";
   EXPECT_EQ(rsp->gpr[3], 3u) << "JR's delay slot";
-  EXPECT_EQ(regs.SP_PC_REG, 0x04001110u);
+  EXPECT_EQ(SP::state.SP_PC_REG, 0x04001110u);
 }
 
 TEST_F(RspScalarTest, FetchWrapsFromTheLastImemWordToTheFirst) {
@@ -66,7 +66,7 @@ TEST_F(RspScalarTest, FetchWrapsFromTheLastImemWordToTheFirst) {
   Load({kBreak}, 0);
   ASSERT_TRUE(Run(0xFFC));
   EXPECT_EQ(rsp->gpr[1], 1u);
-  EXPECT_EQ(regs.SP_PC_REG, 0x04001004u);
+  EXPECT_EQ(SP::state.SP_PC_REG, 0x04001004u);
 }
 
 TEST_F(RspScalarTest, LoadsAndStoresWrapWithinDmemAndSplitUnalignedAccesses) {
@@ -160,38 +160,37 @@ TEST_F(RspScalarTest, UnhandledInstructionReportsAndStopsOnItOrIsIgnored) {
   EXPECT_EQ(messages[0].text, expected);
   EXPECT_EQ(messages[0].caption, "");
   EXPECT_EQ(rsp->gpr[3], 0u) << "stopped on the SUBU";
-  EXPECT_EQ(regs.SP_PC_REG, 0x04001004u);
-  EXPECT_EQ(regs.SP_STATUS_REG & 3, 0u) << "a report is no halt";
+  EXPECT_EQ(SP::state.SP_PC_REG, 0x04001004u);
+  EXPECT_EQ(SP::state.SP_STATUS_REG & 3, 0u) << "a report is no halt";
 
   // The next start runs the same word again; with reports off it is
   // skipped and the program goes on.
-  shell.stopOnUnknownOpcode.store(false);
+  debug.stopOnUnknownOpcode.store(false);
   ui.Clear();
   ASSERT_TRUE(Run(4));
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(rsp->gpr[3], 1u);
-  EXPECT_EQ(regs.SP_STATUS_REG & 3, 3u);
+  EXPECT_EQ(SP::state.SP_STATUS_REG & 3, 3u);
 }
 
 TEST_F(RspScalarTest, BreakpointIsReportedAndStopsOnTheWord) {
-  hostHooks.isBreakpoint = [](uint32_t address) { return address == 0x04001008; };
+  Breakpoints::Add(0x04001008);
   shell.debuggerOpen.store(true);
   Load({Addiu(1, 0, 1), Addiu(2, 0, 2), 0x7F7F7F7F, kBreak});
   // With the debugger open a start only loads the program counter.
-  regs.SP_PC_REG = kImem;
+  SP::state.SP_PC_REG = kImem;
   SP::setters[4](0x5);
   EXPECT_FALSE(Rsp::Running());
   shell.debuggerOpen.store(false);
   SP::setters[4](0x5);
-  while (Rsp::Running()) std::this_thread::yield();
-  Rsp::Halt();
+  EXPECT_FALSE(Rsp::Running());
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].text, "Encountered breakpoint at 04001008");
-  EXPECT_EQ(regs.SP_PC_REG, 0x04001008u);
+  EXPECT_EQ(SP::state.SP_PC_REG, 0x04001008u);
 }
 
 TEST_F(RspScalarTest, Cop0MovesUseTheSpSettersAndTellAboutRegistersPastFifteen) {
-  regs.SP_SEMAPHORE_REG = 1;
+  SP::state.SP_SEMAPHORE_REG = 1;
   for (uint32_t i = 0; i < 0x20; i += 4) Memory::PokeWord(0x2000 + i, 0xC0DE0000 + i);
   Load({
       Mfc0(1, 7),  // semaphore, left as it is
@@ -210,7 +209,7 @@ TEST_F(RspScalarTest, Cop0MovesUseTheSpSettersAndTellAboutRegistersPastFifteen) 
   });
   ASSERT_TRUE(Run());
   EXPECT_EQ(rsp->gpr[1], 1u);
-  EXPECT_EQ(regs.SP_SEMAPHORE_REG, 1u) << "an RSP read does not take the semaphore";
+  EXPECT_EQ(SP::state.SP_SEMAPHORE_REG, 1u) << "an RSP read does not take the semaphore";
   EXPECT_EQ(rsp->gpr[5], 0xC0DE001Cu);
   EXPECT_EQ(rsp->gpr[6], 0x04000100u);
   EXPECT_EQ(rsp->gpr[7], 0u);
@@ -225,9 +224,9 @@ TEST_F(RspScalarTest, Cop0MovesUseTheSpSettersAndTellAboutRegistersPastFifteen) 
 TEST_F(RspScalarTest, MicrocodeThatSetsHaltStopsAfterThatInstruction) {
   Load({Ori(1, 0, 0x2), Mtc0(1, 4), Addiu(2, 0, 2), Addiu(3, 0, 3), kBreak});
   ASSERT_TRUE(Run());
-  EXPECT_EQ(regs.SP_STATUS_REG & 3, 3u);
+  EXPECT_EQ(SP::state.SP_STATUS_REG & 3, 3u);
   EXPECT_EQ(rsp->gpr[2], 0u);
-  EXPECT_EQ(regs.SP_PC_REG, 0x04001008u);
+  EXPECT_EQ(SP::state.SP_PC_REG, 0x04001008u);
 }
 
 TEST_F(RspScalarTest, MemoryFaultEndsOnlyTheRspThreadAndResetBringsItBack) {

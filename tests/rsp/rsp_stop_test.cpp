@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "core/lifecycle.h"
+#include "machine/lifecycle.h"
 #include "tests/rsp/rsp_fixture.h"
 
 namespace {
@@ -30,8 +30,8 @@ TEST_F(RspFixture, HaltWhileStoppingWaitsForTheInstructionInProgress) {
   using namespace RspAsm;
   Load({VLoad(5, 0, 0, 0, 0), kBreak});  // LRV, then BREAK
   SlowUserInterface slow;
-  SetUserInterface(&slow);
-  regs.SP_PC_REG = kImem;
+  TestSupport::SetUi(&slow);
+  SP::state.SP_PC_REG = kImem;
   std::thread starter([] { SP::setters[4](0x5); });
   while (!slow.entered.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
@@ -41,7 +41,7 @@ TEST_F(RspFixture, HaltWhileStoppingWaitsForTheInstructionInProgress) {
   EXPECT_FALSE(Rsp::Running());
   Machine::quit.store(false);
   starter.join();
-  SetUserInterface(&ui);
+  TestSupport::SetUi(&ui);
 }
 
 }  // namespace

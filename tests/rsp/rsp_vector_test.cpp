@@ -18,8 +18,8 @@ class RspVectorTest : public RspFixture {
     for (int i = 0; i < 8; ++i) lanes[i] = rsp->Element(r, i);
     return lanes;
   }
-  Lanes Hi() { return ToLanes(rsp->acc_hi); }
-  Lanes Lo() { return ToLanes(rsp->acc_lo); }
+  Lanes Hi() { return ToLanes(rsp->accHi); }
+  Lanes Lo() { return ToLanes(rsp->accLo); }
   static Lanes ToLanes(const uint16_t* values) {
     Lanes lanes;
     for (int i = 0; i < 8; ++i) lanes[i] = values[i];
@@ -60,7 +60,7 @@ TEST_F(RspVectorTest, MultiplyAddAndLogicalOperationsGiveThisMachinesOwnResults)
        {0x2000, 0x8000, 0, 0, 0, 0, 0, 0},
        {0x2000, 0x8000, 0, 0, 0, 0, 0, 0},
        {0x8000, 0x8000, 0x7FFE, 0x8002, 0x8000, 0x8000, 0x8000, 0x8000}},
-      // acc_lo overflows from 0x8000 + 0x8000 without carrying into acc_hi.
+      // accLo overflows from 0x8000 + 0x8000 without carrying into accHi.
       {"VMACF", 8, All(0x4000), All(0x4000), 0x2000, 0x8000, All(0x4000), All(0x4000), All(0)},
       {"VMUDL", 4, All(0xFFFF), All(0x8000), 5, 5, All(0x7FFF), All(5), All(0x7FFF)},
       {"VMUDM", 5, All(0x8000), All(3), 5, 5, All(0xFFFE), All(0xFFFE), All(0x8000)},
@@ -141,7 +141,7 @@ TEST_F(RspVectorTest, MultiplyAddAndLogicalOperationsGiveThisMachinesOwnResults)
     Set(1, c.vs);
     Set(2, c.vt);
     Set(3, All(0xDEAD));
-    for (int i = 0; i < 8; ++i) rsp->acc_hi[i] = c.accHi, rsp->acc_lo[i] = c.accLo;
+    for (int i = 0; i < 8; ++i) rsp->accHi[i] = c.accHi, rsp->accLo[i] = c.accLo;
     Execute({V(c.funct, 3, 1, 2)});
     EXPECT_EQ(Get(3), c.vd);
     EXPECT_EQ(Hi(), c.hi);
@@ -195,7 +195,7 @@ TEST_F(RspVectorTest, ElementSelectorsAndLaneByLaneAliasing) {
   EXPECT_EQ(Get(8), (Lanes{2, 3, 3, 3, 3, 3, 3, 3}));
 
   // The multiply family with e = 1 keeps the accumulator and still writes vd.
-  for (int i = 0; i < 8; ++i) rsp->acc_hi[i] = static_cast<uint16_t>(i), rsp->acc_lo[i] = 0x100;
+  for (int i = 0; i < 8; ++i) rsp->accHi[i] = static_cast<uint16_t>(i), rsp->accLo[i] = 0x100;
   Execute({V(0, 9, 2, 2, 1), V(6, 10, 2, 2, 1)});
   EXPECT_EQ(Get(9), (Lanes{0, 1, 2, 3, 4, 5, 6, 7}));
   EXPECT_EQ(Get(10), All(0x100));
@@ -210,23 +210,23 @@ TEST_F(RspVectorTest, ReciprocalFollowsItsFormula) {
       {0, 1, 0xC1ED, 0x7FFF},       // x = 1: 0x7FFFC1ED
       {2, 0, 0x4000, 0},            // x = 0x20000
       {0, 0, 0xFFFF, 0x7FFF},       // x = 0
-      {5, 0xFFFF, 0x3E14, 0x8000},  // a negative element ignores div_in: x = -1
+      {5, 0xFFFF, 0x3E14, 0x8000},  // a negative element ignores divIn: x = -1
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.element);
-    rsp->div_in = c.divIn;
+    rsp->divIn = c.divIn;
     Set(2, {0, 0, 0, 0, 0, c.element, 0, 0});
     Set(3, All(0x1111));
     Execute({V(49, 3, 6, 2, 5)});  // VRCPL v3[6], v2[5]
     EXPECT_EQ(Get(3), (Lanes{0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, c.result, 0x1111}));
-    EXPECT_EQ(rsp->div_out, c.divOut);
+    EXPECT_EQ(rsp->divOut, c.divOut);
   }
-  // VRCPH hands div_out out and takes the next div_in; VMOV copies.
-  rsp->div_out = 0x1234;
+  // VRCPH hands divOut out and takes the next divIn; VMOV copies.
+  rsp->divOut = 0x1234;
   Set(2, {0, 0xABCD, 0, 0, 0, 0, 0, 0});
   Execute({V(50, 4, 2, 2, 9), V(51, 5, 7, 2, 1)});
   EXPECT_EQ(rsp->Element(4, 2), 0x1234);
-  EXPECT_EQ(rsp->div_in, 0xABCD);
+  EXPECT_EQ(rsp->divIn, 0xABCD);
   EXPECT_EQ(rsp->Element(5, 7), 0xABCD);
 }
 
@@ -291,7 +291,7 @@ TEST_F(RspVectorTest, UnbuiltVectorInstructionTakesTheUnhandledPath) {
   Execute({V(1, 3, 1, 2)});  // VMULU
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].text.rfind("Unhandled RSP Opcode (04001000): ", 0), 0u);
-  EXPECT_EQ(regs.SP_PC_REG, 0x04001000u);
+  EXPECT_EQ(SP::state.SP_PC_REG, 0x04001000u);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/lifecycle.h"
+#include "machine/lifecycle.h"
 #include "tests/rsp/rsp_fixture.h"
 
 namespace {
@@ -19,8 +19,12 @@ constexpr uint32_t kSpPc = 0xA4080000;
 constexpr uint32_t kDpcStart = 0xA4100000;
 constexpr uint32_t kDpcStatus = 0xA410000C;
 
-// The CPU's view: stores and loads through the register window.
-class SpDpTest : public RspFixture {};
+// The CPU's view: stores and loads through the register window, on the
+// emulation thread (the test's thread stands in for it).
+class SpDpTest : public RspFixture {
+ protected:
+  Machine::EmulationThreadScope emulationThread;
+};
 
 TEST_F(SpDpTest, StatusCommandBitsApplyInOrderClearBeforeSetExceptSignal7) {
   struct Case {
@@ -38,7 +42,7 @@ TEST_F(SpDpTest, StatusCommandBitsApplyInOrderClearBeforeSetExceptSignal7) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.written);
-    regs.SP_STATUS_REG = c.before;
+    SP::state.SP_STATUS_REG = c.before;
     Memory::WriteWord(kSpStatus, c.written);
     EXPECT_EQ(Memory::ReadWord(kSpStatus), c.after);
     EXPECT_FALSE(Rsp::Running());
@@ -50,7 +54,7 @@ TEST_F(SpDpTest, ClearHaltAndBrokeStartsAtSpPcAndSetHaltStopsARunningRsp) {
   Memory::WriteWord(kSpPc, 0x04001010);
   Memory::WriteWord(kSpStatus, 0x5);
   Rsp::Halt();  // waits for the thread to be idle; the BREAK already stopped it
-  EXPECT_EQ(regs.SP_PC_REG, 0x04001014u);
+  EXPECT_EQ(SP::state.SP_PC_REG, 0x04001014u);
   EXPECT_EQ(Memory::ReadWord(kSpStatus), 3u);
 
   // An endless loop: only a halt stops it.
@@ -63,7 +67,7 @@ TEST_F(SpDpTest, ClearHaltAndBrokeStartsAtSpPcAndSetHaltStopsARunningRsp) {
   Memory::WriteWord(kSpStatus, 0x2);
   EXPECT_FALSE(Rsp::Running());
   EXPECT_EQ(Memory::ReadWord(kSpStatus), 3u);
-  const uint32_t pc = regs.SP_PC_REG;
+  const uint32_t pc = SP::state.SP_PC_REG;
   EXPECT_TRUE(pc == 0x04001020u || pc == 0x04001024u) << std::hex << pc;
 }
 
@@ -86,42 +90,42 @@ TEST_F(SpDpTest, DmaOf1FFFFillsDmemAndImemAtOnceAndWritesBack) {
 
 TEST_F(SpDpTest, AddressRegistersAreMaskedWhileTheCpuReadsBackWhatItWrote) {
   Memory::WriteWord(kSpMemAddr, 0x04001234);
-  EXPECT_EQ(regs.SP_MEM_ADDR_REG, 0x04001234u);
+  EXPECT_EQ(SP::state.SP_MEM_ADDR_REG, 0x04001234u);
   Memory::WriteWord(kSpMemAddr, 0xA4000100);
-  EXPECT_EQ(regs.SP_MEM_ADDR_REG, 0x04000100u);
+  EXPECT_EQ(SP::state.SP_MEM_ADDR_REG, 0x04000100u);
   EXPECT_EQ(Memory::ReadWord(kSpMemAddr), 0xA4000100u);
   Memory::WriteWord(kDpcStart, 0xA4002123);
-  EXPECT_EQ(regs.DPC_START_REG, 0x04000123u);
+  EXPECT_EQ(DP::state.DPC_START_REG, 0x04000123u);
   EXPECT_EQ(Memory::ReadWord(kDpcStart), 0xA4002123u);
   Memory::WriteWord(kSpDmaFull, 0x77);
-  EXPECT_EQ(regs.SP_DMA_FULL_REG, 0u);
+  EXPECT_EQ(SP::state.SP_DMA_FULL_REG, 0u);
   EXPECT_EQ(Memory::ReadWord(kSpDmaFull), 0x77u);
 }
 
 TEST_F(SpDpTest, SemaphoreReadTakesItAndAnyWriteReleasesIt) {
   EXPECT_EQ(Memory::ReadWord(kSpSemaphore), 0u);
-  EXPECT_EQ(regs.SP_SEMAPHORE_REG, 1u);
+  EXPECT_EQ(SP::state.SP_SEMAPHORE_REG, 1u);
   EXPECT_EQ(Memory::ReadWord(kSpSemaphore), 0u) << "the backing word is not refreshed";
   Memory::WriteWord(kSpSemaphore, 0xFFFFFFFF);
-  EXPECT_EQ(regs.SP_SEMAPHORE_REG, 0u);
+  EXPECT_EQ(SP::state.SP_SEMAPHORE_REG, 0u);
 }
 
 TEST_F(SpDpTest, DpcStatusCommandsAndTheirLogLines) {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(TestSupport::TempDir("dpc_status"));
-  shell.logMmio.store(true);
-  regs.DPC_CLOCK_REG = 1;
-  regs.DPC_BUFBUSY_REG = 2;
-  regs.DPC_PIPEBUSY_REG = 3;
-  regs.DPC_TMEM_REG = 4;
+  debug.logMmio.store(true);
+  DP::state.DPC_CLOCK_REG = 1;
+  DP::state.DPC_BUFBUSY_REG = 2;
+  DP::state.DPC_PIPEBUSY_REG = 3;
+  DP::state.DPC_TMEM_REG = 4;
   Memory::WriteWord(kDpcStatus, 0x3C0);
   Memory::WriteWord(kDpcStatus, 0x03);  // clear, then set: xbus ends set
-  shell.logMmio.store(false);
-  EXPECT_EQ(regs.DPC_CLOCK_REG, 0u);
-  EXPECT_EQ(regs.DPC_BUFBUSY_REG, 0u);
-  EXPECT_EQ(regs.DPC_PIPEBUSY_REG, 0u);
-  EXPECT_EQ(regs.DPC_TMEM_REG, 0u);
-  EXPECT_EQ(regs.DPC_STATUS_REG, 1u);
+  debug.logMmio.store(false);
+  EXPECT_EQ(DP::state.DPC_CLOCK_REG, 0u);
+  EXPECT_EQ(DP::state.DPC_BUFBUSY_REG, 0u);
+  EXPECT_EQ(DP::state.DPC_PIPEBUSY_REG, 0u);
+  EXPECT_EQ(DP::state.DPC_TMEM_REG, 0u);
+  EXPECT_EQ(DP::state.DPC_STATUS_REG, 1u);
   const auto log = TestSupport::ReadFile("mmio.log");
   const std::string text(log.begin(), log.end());
   std::filesystem::current_path(previous);
@@ -138,9 +142,17 @@ TEST_F(SpDpTest, DpcStatusCommandsAndTheirLogLines) {
 }
 
 TEST_F(SpDpTest, ClearInterruptCommandAlsoAcknowledgesTheSpLine) {
-  regs.MI_INTR_REG = MiIntr::SP | MiIntr::VI;
+  MI::state.MI_INTR_REG = MiIntr::SP | MiIntr::VI;
+  MI::state.buffered = MiIntr::SP;
   Memory::WriteWord(kSpStatus, 0x08);
-  EXPECT_EQ(regs.MI_INTR_REG, MiIntr::VI);
+  EXPECT_EQ(MI::state.MI_INTR_REG, MiIntr::VI);
+  EXPECT_EQ(MI::state.buffered, 0u);
+
+  // The RSP's own MTC0 posts the acknowledgement to the emulation thread.
+  MI::state.MI_INTR_REG = MiIntr::SP;
+  Load({Addiu(1, 0, 0x08), Mtc0(1, 4), kBreak});
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(MI::state.MI_INTR_REG, 0u);
 }
 
 }  // namespace

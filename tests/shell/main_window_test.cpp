@@ -23,19 +23,22 @@
 #include <vector>
 
 #include "core/commands.h"
-#include "core/lifecycle.h"
+#include "machine/lifecycle.h"
 #include "core/memory.h"
-#include "core/rom_image.h"
-#include "core/shell_flags.h"
+#include "machine/rom_image.h"
+#include "core/flags.h"
+#include "core/run_control.h"
 #include "cpu/cpu_state.h"
-#include "cpu/events.h"
+#include "core/scheduler.h"
 #include "shell/main_window.h"
 #include "shell/qt_user_interface.h"
 #include "shell/rom_dialogs.h"
-#include "shell/settings.h"
+#include "shell/rom_loading.h"
+#include "core/settings.h"
 #include "video/display.h"
 #include "video/qt/display_modes.h"
 #include "video/qt/picture_widget.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -89,7 +92,7 @@ class MainWindowTest : public QObject {
   Shell::QtUserInterface* ui = nullptr;
 
   void Load(const std::string& path) {
-    QVERIFY(Rom::LoadRomImage(path.c_str()));
+    QVERIFY(Shell::LoadRomImage(path.c_str()));
     QVERIFY(shell.romLoaded.load());
   }
 
@@ -107,23 +110,23 @@ class MainWindowTest : public QObject {
     Settings::settings = Settings::DefaultSettings();
     shell.debuggerOpen.store(false);
     shell.romLoaded.store(false);
-    shell.emulationRunning.store(false);
+    Machine::gate.SetRunning(false);
     shell.closing.store(false);
     window = new Shell::MainWindow;
     ui = new Shell::QtUserInterface(window);
     ui->SetShowMessageBoxes(false);
-    SetUserInterface(ui);
+    TestSupport::SetUi(ui);
     window->SetDialogRunner(CaptureDialog);
     window->show();
-    QVERIFY(Video::Host::InitVideo(window, window->Picture()));
+    QVERIFY(Video::Backend::InitVideo(window, window->Picture()));
     lastDialog = nullptr;
     lastDialogFields.clear();
   }
 
   void cleanup() {
     Machine::StopEmulationThread();
-    Video::Host::ShutdownVideo();
-    SetUserInterface(nullptr);
+    Video::Backend::ShutdownVideo();
+    TestSupport::SetUi(nullptr);
     delete ui;
     delete window;
     shell.debuggerOpen.store(false);
@@ -216,13 +219,13 @@ class MainWindowTest : public QObject {
       QVERIFY2(window->Item(id)->isEnabled(), QByteArray::number(id));
     }
     QVERIFY(!window->Item(Command::Pause)->isChecked());
-    QVERIFY(shell.emulationRunning.load());
+    QVERIFY(Machine::gate.Running());
     QCOMPARE(window->windowTitle(), QString("[ states.z64 ] - Project Morvane 0.4a.18"));
 
     // A file that is no image: the message, and the menu usable again.
     const std::string bad = WorkDir() + "/bad.z64";
     std::ofstream(bad) << "not an image at all";
-    QVERIFY(!Rom::LoadRomImage(bad.c_str()));
+    QVERIFY(!Shell::LoadRomImage(bad.c_str()));
     QVERIFY(window->Item(Command::Open)->isEnabled());
     QVERIFY(!window->Item(Command::Reset)->isEnabled());
     QCOMPARE(QString::fromStdString(ui->Messages().back().text), QString("Not a valid ROM image!"));
@@ -231,17 +234,17 @@ class MainWindowTest : public QObject {
   void pauseTwiceAndResetWithAndWithoutTheDebugger() {
     Load(WriteImage("pause.z64", 16384));
     window->OnCommand(Command::Pause);
-    QVERIFY(!shell.emulationRunning.load());
+    QVERIFY(!Machine::gate.Running());
     QVERIFY(window->Item(Command::Pause)->isChecked());
     window->OnCommand(Command::Pause);
-    QVERIFY(shell.emulationRunning.load());
+    QVERIFY(Machine::gate.Running());
     QVERIFY(!window->Item(Command::Pause)->isChecked());
 
     // Reset from a pause runs the machine again, without the check mark.
     window->OnCommand(Command::Pause);
     shell.startupPictureShown.store(true);
     window->OnCommand(Command::Reset);
-    QVERIFY(shell.emulationRunning.load());
+    QVERIFY(Machine::gate.Running());
     QVERIFY(!window->Item(Command::Pause)->isChecked());
     QVERIFY(!shell.startupPictureShown.load());
 
@@ -249,10 +252,10 @@ class MainWindowTest : public QObject {
     // address, and Pause is ignored.
     shell.debuggerOpen.store(true);
     window->OnCommand(Command::Reset);
-    QVERIFY(!shell.emulationRunning.load());
+    QVERIFY(!Machine::gate.Running());
     QCOMPARE(cpu.PC, 0xA4000040u);
     window->OnCommand(Command::Pause);
-    QVERIFY(!shell.emulationRunning.load());
+    QVERIFY(!Machine::gate.Running());
     QVERIFY(!window->Item(Command::Pause)->isChecked());
   }
 
@@ -260,9 +263,9 @@ class MainWindowTest : public QObject {
     struct Toggle {
       int id;
       std::atomic<bool>* flag;
-    } toggles[] = {{Command::StopOnUnknownOpcodes, &shell.stopOnUnknownOpcode},
-                   {Command::StopOnUnknownMemoryAccesses, &shell.stopOnUnknownMemoryAccess},
-                   {Command::LogMmio, &shell.logMmio}};
+    } toggles[] = {{Command::StopOnUnknownOpcodes, &debug.stopOnUnknownOpcode},
+                   {Command::StopOnUnknownMemoryAccesses, &debug.stopOnUnknownMemoryAccess},
+                   {Command::LogMmio, &debug.logMmio}};
     for (const Toggle& t : toggles) {
       const bool before = t.flag->load();
       window->Item(t.id)->trigger();  // as a click does
@@ -287,14 +290,14 @@ class MainWindowTest : public QObject {
 
     // A command posted from another thread arrives on the window thread;
     // a message from there is queued, not shown on the calling thread.
-    const bool logging = shell.logMmio.load();
+    const bool logging = debug.logMmio.load();
     std::thread poster([] {
       UI().PostCommand(Command::LogMmio);
       UI().ShowMessage("From elsewhere", "Notice", MessageOwner::None);
     });
     poster.join();
-    QCOMPARE(shell.logMmio.load(), logging);
-    QTRY_COMPARE(shell.logMmio.load(), !logging);
+    QCOMPARE(debug.logMmio.load(), logging);
+    QTRY_COMPARE(debug.logMmio.load(), !logging);
     QTRY_COMPARE(ui->Messages().size(), size_t{1});
     QCOMPARE(QString::fromStdString(ui->Messages()[0].caption), QString("Notice"));
     window->OnCommand(Command::LogMmio);
@@ -350,15 +353,42 @@ class MainWindowTest : public QObject {
   void closingTheWindowAbandonsTheLoad() {
     const std::string path = WriteImage("closing.z64", 8 * 16384);
     QTimer::singleShot(0, [this] { window->close(); });
-    QVERIFY(!Rom::LoadRomImage(path.c_str()));
+    QVERIFY(!Shell::LoadRomImage(path.c_str()));
     QVERIFY(shell.closing.load());
     QVERIFY(!shell.romLoaded.load());
     QVERIFY(ui->ProgressWindow() == nullptr);
+    // The menu is left as with no image: it can open the next one.
+    for (const int id : {Command::Open, Command::LoadState, Command::Exit, Command::About,
+                         Command::EnterDebugger}) {
+      QVERIFY2(window->Item(id)->isEnabled(), QByteArray::number(id));
+    }
+    QVERIFY(!window->Item(Command::Reset)->isEnabled());
+  }
+
+  // A window plan made on the window thread is applied at once; an older
+  // one from the emulation thread, still queued, must not undo it when it
+  // arrives.
+  void olderWindowPlansNeverWin() {
+    using namespace Video;
+    Video::display.depth.store(16);
+    Video::display.modeWidth.store(320);
+    Video::display.modeHeight.store(240);
+    Settings::SetFlag(Settings::settings.windowed, false);
+    std::thread emulation([] { Backend::ApplyDisplayMode(); });  // full screen, queued
+    emulation.join();
+    Settings::SetFlag(Settings::settings.windowed, true);
+    Backend::ApplyDisplayMode();  // the window, at once
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QVERIFY(!window->isFullScreen());
+    QVERIFY(window->menuBar()->isVisible());
+    QVERIFY(Backend::IsGdiActive());
+    Video::display.depth.store(8);
   }
 
   void startupPictureAndDisplayModes() {
     using namespace Video;
-    Host::LoadStartupPicture();
+    Backend::LoadStartupPicture();
     window->Picture()->grab();  // a paint draws the picture into the surface
     QImage shown = window->Picture()->Latest();
     QCOMPARE(shown.format(), QImage::Format_Indexed8);
@@ -376,11 +406,11 @@ class MainWindowTest : public QObject {
     display.origin.store(0x00100000);
     Memory::RecommitPieces();
     Memory::PokeHalf(0x00100000, 0xF801);
-    Host::ApplyDisplayMode();
+    Backend::ApplyDisplayMode();
     QTRY_COMPARE(window->Picture()->size(), QSize(320, 240));
     QVERIFY(window->menuBar()->isVisible());
-    QVERIFY(Host::IsGdiActive());
-    PresentFrame();
+    QVERIFY(Backend::IsGdiActive());
+    Output().PresentFrame();
     shown = window->Picture()->Latest();
     QCOMPARE(shown.format(), QImage::Format_RGB555);
     QCOMPARE(shown.size(), QSize(320, 240));
@@ -388,59 +418,64 @@ class MainWindowTest : public QObject {
 
     // "Render 320x240 as 640x480" keeps the bitmap and doubles the window.
     Settings::SetFlag(Settings::settings.render320As640, true);
-    Host::ApplyDisplayMode();
+    Backend::ApplyDisplayMode();
     QTRY_COMPARE(window->Picture()->size(), QSize(640, 480));
-    PresentFrame();
+    Output().PresentFrame();
     QCOMPARE(window->Picture()->Latest().size(), QSize(320, 240));
 
     // Full screen: no menu, a 640 x 480 5-6-5 surface, the frame doubled.
     Settings::SetFlag(Settings::settings.windowed, false);
-    Host::ApplyDisplayMode();
+    Backend::ApplyDisplayMode();
     QTRY_VERIFY(window->isFullScreen());
     QVERIFY(!window->menuBar()->isVisible());
-    QVERIFY(!Host::IsGdiActive());
-    QCOMPARE(Host::ProbePixelFormat(), uint16_t{0x565});
+    QVERIFY(!Backend::IsGdiActive());
+    QCOMPARE(Backend::ProbePixelFormat(), uint16_t{0x565});
     QCOMPARE(display.pixelFormat.load(), uint16_t{0x565});
-    PresentFrame();
+    Output().PresentFrame();
     shown = window->Picture()->Latest();
     QCOMPARE(shown.format(), QImage::Format_RGB16);
     QCOMPARE(shown.size(), QSize(640, 480));
     QCOMPARE(shown.pixel(1, 1), qRgb(255, 0, 0));
-    Host::SwitchToFullScreen();  // already there: nothing changes
-    QVERIFY(!Host::IsGdiActive());
+    Backend::SwitchToFullScreen();  // already there: nothing changes
+    QVERIFY(!Backend::IsGdiActive());
 
     // The debugger always gets the window.
     shell.debuggerOpen.store(true);
-    Host::ApplyDisplayMode();
+    Backend::ApplyDisplayMode();
     QTRY_VERIFY(!window->isFullScreen());
-    QVERIFY(Host::IsGdiActive());
+    QVERIFY(Backend::IsGdiActive());
     shell.debuggerOpen.store(false);
 
-    // Alt+Enter's event flips back to the window and back again.
+    // Alt+Enter's toggle flips back to the window and back again.
     Settings::SetFlag(Settings::settings.windowed, true);
-    Host::ApplyDisplayMode();
+    Backend::ApplyDisplayMode();
     QTRY_VERIFY(window->menuBar()->isVisible());
-    Events::ClearEvents();
-    Events::ScheduleEvent(cpu.Count, ToggleFullScreen);
-    Events::DeliverNextEvent();
+    ToggleFullScreen();
     QVERIFY(!Settings::Flag(Settings::settings.windowed));
     QTRY_VERIFY(window->isFullScreen());
-    Events::ScheduleEvent(cpu.Count, ToggleFullScreen);
-    Events::DeliverNextEvent();
+    ToggleFullScreen();
     QTRY_VERIFY(!window->isFullScreen());
     QVERIFY(window->menuBar()->isVisible());
     QTRY_COMPARE(window->Picture()->size(), QSize(640, 480));
 
-    // The key itself queues the toggle, but only while a game's picture is up.
-    Events::ClearEvents();
+    // The key itself posts the toggle to the emulation thread, but only
+    // while a game's picture is up.
+    Machine::DropPosted();
     const int depth = Video::display.depth.load();
     Video::display.depth.store(8);
     QTest::keyClick(window, Qt::Key_Return, Qt::AltModifier);
-    QVERIFY(!Events::IsQueued(ToggleFullScreen));
+    QVERIFY(!Machine::gate.HasPosted());
     Video::display.depth.store(16);
     QTest::keyClick(window, Qt::Key_Return, Qt::AltModifier);
-    QVERIFY(Events::IsQueued(ToggleFullScreen));
-    Events::ClearEvents();
+    QVERIFY(Machine::gate.HasPosted());
+    {
+      Machine::EmulationThreadScope emulationThread;
+      Machine::RunPosted();
+    }
+    QVERIFY(!Settings::Flag(Settings::settings.windowed));
+    QTRY_VERIFY(window->isFullScreen());
+    ToggleFullScreen();
+    QTRY_VERIFY(!window->isFullScreen());
     Video::display.depth.store(depth);
   }
 };

@@ -3,16 +3,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
-#include "core/lifecycle.h"
+#include "core/flags.h"
 #include "core/memory.h"
-#include "core/rom_image.h"
-#include "core/shell_flags.h"
+#include "core/run_control.h"
+#include "machine/lifecycle.h"
+#include "shell/rom_loading.h"
 
 namespace TestSupport {
 
@@ -27,42 +26,41 @@ std::string SharedRomDir() {
   return dir;
 }
 
+HeadlessHost& Host() {
+  if (!HostInstalled()) SetHost(&Machine::DefaultHost());
+  return Machine::DefaultHost();
+}
+
+void SetUi(UserInterface* ui) { Host().Use(ui); }
+
 void FreshMemory() {
   if (Memory::base == nullptr) {
     std::string message;
     ASSERT_TRUE(Machine::InitMachine(&message)) << message;
   }
   Machine::StopEmulationThread();
-  ASSERT_TRUE(Memory::RecommitPieces());
   Memory::ClearMemoryMap();
+  ASSERT_TRUE(Memory::RecommitPieces());
 }
 
 bool LoadParked(const std::string& path) {
   FreshMemory();
-  shell.debuggerOpen.store(true);  // the loader leaves the machine parked
-  const bool loaded = Rom::LoadRomImage(path.c_str());
+  shell.debuggerOpen.store(true);  // the loader leaves the machine paused
+  const bool loaded = Shell::LoadRomImage(path.c_str());
   shell.debuggerOpen.store(false);
-  // Wait for the new thread to park: what the test changes from here on is
-  // then seen by the machine when it is resumed, and never raced.
-  if (loaded) Machine::RunWhileParked([] {});
+  if (loaded) Machine::WaitUntilStopped();
   return loaded;
 }
 
-bool RunUntilImpl(bool (*pred)(void*), void* context, double seconds) {
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                            std::chrono::duration<double>(seconds));
-  // The predicate looks at the machine only while it is parked.
-  bool held = false;
-  while (!held && std::chrono::steady_clock::now() < deadline) {
-    Machine::Resume();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    Machine::PauseAndWait();
-    held = pred(context);
-    if (Machine::Terminated()) break;
-  }
+bool RunUntilImpl(bool (*pred)(void*), void* context, uint64_t counts) {
+  const uint64_t limit = Machine::Count() + counts;
+  const bool held = Machine::RunUntil([&] {
+    bool done = false;
+    Machine::RunWhileParked([&] { done = pred(context); });
+    return done;
+  }, limit);
   Machine::StopEmulationThread();
-  return held || pred(context);
+  return held;
 }
 
 std::vector<uint8_t> ReadFile(const std::string& path) {

@@ -1,5 +1,6 @@
 // Helpers for tests that run the machine: the flat memory space, our own
-// assembled test programs and the external test ROMs beside the project.
+// assembled test programs and the external test ROMs beside the project,
+// and running a loaded program deterministically.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "machine/headless_host.h"
 
 namespace TestSupport {
 
@@ -16,24 +19,29 @@ std::string TestRom(const std::string& name, const std::string& extension = "z64
 // Directory of the external test ROMs, or "" when ../shared is absent.
 std::string SharedRomDir();
 
+// The host tests run with (the machine's default headless host).
+HeadlessHost& Host();
+// Puts a user interface of the test's in the host's (null: the host's own).
+void SetUi(UserInterface* ui);
+
 // Reserves the flat memory space and commits the ROM space once per
-// process, and brings every other piece back zero-filled.
+// process, stops any emulation thread, and brings every other piece back
+// zero-filled, with an empty range table.
 void FreshMemory();
 
-// Loads a ROM image through the loader and leaves the machine parked at its
-// first instruction (the debugger's view); returns once the emulation thread
-// has parked. The headless UI records messages.
+// Loads a ROM image through the loader and leaves the machine paused at its
+// first instruction (the debugger's view), its thread parked.
 bool LoadParked(const std::string& path);
 
-// Lets the parked machine run until pred() holds or about `seconds` pass,
-// then stops its thread and returns whether pred() held. pred() is only
-// called while the machine is parked.
+// Runs the loaded, paused machine until pred() holds (looked at while it is
+// parked), at most `counts` counts of its time; a report or a host fault
+// ends the run early. Then stops the emulation thread. Whether pred() held.
 template <typename Pred>
-bool RunUntil(Pred pred, double seconds = 10.0);
-bool RunUntilImpl(bool (*pred)(void*), void* context, double seconds);
+bool RunUntil(Pred pred, uint64_t counts = 2000000000);
+bool RunUntilImpl(bool (*pred)(void*), void* context, uint64_t counts);
 template <typename Pred>
-bool RunUntil(Pred pred, double seconds) {
-  return RunUntilImpl([](void* p) { return (*static_cast<Pred*>(p))(); }, &pred, seconds);
+bool RunUntil(Pred pred, uint64_t counts) {
+  return RunUntilImpl([](void* p) { return (*static_cast<Pred*>(p))(); }, &pred, counts);
 }
 
 // Reads a file whole.

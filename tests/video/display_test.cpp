@@ -2,19 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/memory.h"
-#include "cpu/cop0.h"
+#include "core/run_control.h"
+#include "core/scheduler.h"
 #include "cpu/cpu_state.h"
-#include "cpu/events.h"
+#include "hw/vi.h"
 #include "input/controllers.h"
 #include "platform/user_interface.h"
-#include "shell/settings.h"
+#include "core/settings.h"
 #include "tests/support/test_support.h"
 #include "video/converters.h"
 #include "video/frame_limiter.h"
@@ -74,12 +74,12 @@ class DisplayTest : public ::testing::Test {
 
 TEST_F(DisplayTest, NothingIsPresentedWithoutAPictureOrABackEnd) {
   // No back-end open, as in a run without a window: nothing happens.
-  Video::PresentFrame();
+  Video::Output().PresentFrame();
 
   UseFake(320, 240, 16, 640, true);
   Video::display.depth.store(8);
   Settings::SetFlag(Settings::settings.lockFrameRate, true);  // no limiter thread: never waits
-  Video::PresentFrame();
+  Video::Output().PresentFrame();
   EXPECT_TRUE(fake.calls.empty());
 }
 
@@ -90,7 +90,7 @@ TEST_F(DisplayTest, WindowFrameIsConvertedToFiveFiveFive) {
   Memory::PokeHalf(0x00100002, 0xF800);
   Memory::PokeHalf(0x00100000 + 239 * 640 + 638, 0x003E);
   Video::display.pixelFormat.store(0x565);  // the window ignores the full-screen layout
-  Video::PresentFrame();
+  Video::Output().PresentFrame();
   EXPECT_EQ(fake.calls, (std::vector<std::string>{"lock", "unlock", "present"}));
   EXPECT_EQ(Pixel16(pitch, 0, 0), 0x7FFF);
   EXPECT_EQ(Pixel16(pitch, 1, 0), 0x7C00);
@@ -102,7 +102,7 @@ TEST_F(DisplayTest, FullScreenDoublesWithTheProbedLayout) {
   UseFake(640, 480, 16, 1280, false);
   Video::display.pixelFormat.store(0x565);
   Memory::PokeHalf(0x00100000, 0xFFFF);
-  Video::PresentFrame();
+  Video::Output().PresentFrame();
   for (int y = 0; y < 2; ++y) {
     for (int x = 0; x < 2; ++x) EXPECT_EQ(Pixel16(1280, x, y), 0xFFDF);
   }
@@ -111,36 +111,49 @@ TEST_F(DisplayTest, FullScreenDoublesWithTheProbedLayout) {
 
 TEST_F(DisplayTest, BlankAndMisplacedFramesShowBlack) {
   UseFake(320, 240, 16, 640, true);
-  Video::SetBlank(true);
+  Video::Output().SetBlank(true);
   Memory::PokeHalf(0x00100000, 0xFFFF);
-  Video::PresentFrame();
+  Video::Output().PresentFrame();
   EXPECT_EQ(fake.calls, (std::vector<std::string>{"clear", "present"}));
   EXPECT_EQ(Pixel16(640, 0, 0), 0);
 
   // A frame buffer running past the end of RDRAM is not read.
-  Video::SetBlank(false);
+  Video::Output().SetBlank(false);
   fake.calls.clear();
-  Video::SetFrameOrigin(0x003F0000);
-  Video::PresentFrame();
+  Video::Output().SetFrameOrigin(0x003F0000);
+  Video::Output().PresentFrame();
   EXPECT_EQ(fake.calls, (std::vector<std::string>{"clear", "present"}));
 }
 
 TEST_F(DisplayTest, SurfaceOfAnotherShapeGetsNoFrame) {
   UseFake(640, 480, 16, 1280, true);  // a window surface still at 640 x 480
-  Video::PresentFrame();
+  Video::Output().PresentFrame();
   EXPECT_TRUE(fake.calls.empty());
 }
 
-TEST_F(DisplayTest, FpsCounterFromTheSecondFrameOn) {
+// White pixels in the top 8 rows, where the counter's text goes.
+long TextPixels() { return std::count(fake.pixels.begin(), fake.pixels.begin() + 640 * 8, 0xFF); }
+
+TEST_F(DisplayTest, FpsCounterFromTheSecondFrameOnEachTimeItIsSwitchedOn) {
   UseFake(320, 240, 16, 640, true);
   Settings::SetFlag(Settings::settings.showFps, true);
-  Video::PresentFrame();
-  EXPECT_EQ(std::count(fake.pixels.begin(), fake.pixels.begin() + 640 * 8, 0xFF), 0);
+  Video::Output().PresentFrame();
+  EXPECT_EQ(TextPixels(), 0);
   EXPECT_NE(Video::display.lastFrameTime.load(), 0u);
-  Video::PresentFrame();
+  Video::Output().PresentFrame();
   // Some of the top-left 8 rows are now white text.
-  EXPECT_GT(std::count(fake.pixels.begin(), fake.pixels.begin() + 640 * 8, 0xFF), 0);
+  EXPECT_GT(TextPixels(), 0);
   EXPECT_EQ(std::count(fake.pixels.begin() + 640 * 8, fake.pixels.end(), 0xFF), 0);
+
+  // Off for a frame and on again: the first frame after has no rate to
+  // show (the last one counted is long gone), the next one has.
+  Settings::SetFlag(Settings::settings.showFps, false);
+  Video::Output().PresentFrame();
+  Settings::SetFlag(Settings::settings.showFps, true);
+  Video::Output().PresentFrame();
+  EXPECT_EQ(TextPixels(), 0);
+  Video::Output().PresentFrame();
+  EXPECT_GT(TextPixels(), 0);
 }
 
 int applied = 0;
@@ -148,57 +161,61 @@ int applied = 0;
 TEST_F(DisplayTest, ModeChangesReachTheHostSide) {
   applied = 0;
   Video::displayHooks.applyDisplayMode = [] { ++applied; };
-  Video::SetFrameWidth(640);
+  Video::Output().SetFrameWidth(640);
   EXPECT_EQ(Video::display.modeWidth.load(), 640);
   EXPECT_EQ(Video::display.modeHeight.load(), 480);
   EXPECT_EQ(applied, 1);
   // An unknown width keeps the mode but applies it again.
-  Video::SetFrameWidth(512);
+  Video::Output().SetFrameWidth(512);
   EXPECT_EQ(Video::display.modeWidth.load(), 640);
   EXPECT_EQ(Video::display.modeHeight.load(), 480);
   EXPECT_EQ(applied, 2);
-  Video::SetFrameWidth(640);
+  Video::Output().SetFrameWidth(640);
   EXPECT_EQ(applied, 2);
-  Video::SetFramePixelSize(32);
-  Video::SetFramePixelSize(32);
+  Video::Output().SetFramePixelSize(32);
+  Video::Output().SetFramePixelSize(32);
   EXPECT_EQ(applied, 3);
 }
 
-TEST_F(DisplayTest, ToggleFullScreenRunsAsAnEventAndFlipsTheSetting) {
+TEST_F(DisplayTest, ToggleFullScreenIsPostedToTheEmulationThreadAndFlipsTheSetting) {
   applied = 0;
   Video::displayHooks.applyDisplayMode = [] { ++applied; };
-  Events::ClearEvents();
-  Video::RequestToggleFullScreen();  // no emulation thread: queued at once
-  ASSERT_TRUE(Events::IsQueued(Video::ToggleFullScreen));
-  EXPECT_EQ(Events::EarliestEvent()->time, cpu.Count);
-  Events::DeliverNextEvent();
-  EXPECT_FALSE(Events::IsQueued(Video::ToggleFullScreen));
+  Machine::DropPosted();
+  std::thread input([] { Video::RequestToggleFullScreen(); });  // as the input thread does
+  input.join();
+  EXPECT_EQ(applied, 0) << "nothing happens on the thread that asked";
+  EXPECT_TRUE(Settings::Flag(Settings::settings.windowed));
+  Machine::EmulationThreadScope emulationThread;
+  Machine::RunPosted();  // the next instruction boundary
   EXPECT_FALSE(Settings::Flag(Settings::settings.windowed));
   EXPECT_EQ(applied, 1);
 }
 
 TEST(FrameLimiterTest, FinalSignalReleasesAWaitingFrame) {
   // A period far longer than the test: only the first tick and the final
-  // signal can release the waiter.
+  // signal can release the waiter, so without the final signal the test
+  // never ends.
   ASSERT_TRUE(Video::StartFrameLimiter(600000));
   Video::WaitForFrameTick();  // the first tick
-  std::atomic<bool> released{false};
-  std::thread waiter([&] {
-    Video::WaitForFrameTick();
-    released.store(true);
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_FALSE(released.load());
+  std::thread waiter([] { Video::WaitForFrameTick(); });
   Video::StopFrameLimiter();
   waiter.join();
-  EXPECT_TRUE(released.load());
   EXPECT_FALSE(Video::FrameLimiterRunning());
 }
 
-TEST(FrameLimiterTest, TicksKeepComing) {
+TEST(FrameLimiterTest, StartsOnceStopsAndStartsAgain) {
   ASSERT_TRUE(Video::StartFrameLimiter(1));
-  for (int i = 0; i < 5; ++i) Video::WaitForFrameTick();
+  EXPECT_TRUE(Video::StartFrameLimiter(1)) << "starting a running limiter changes nothing";
+  for (int i = 0; i < 3; ++i) Video::WaitForFrameTick();
+  EXPECT_TRUE(Video::FrameLimiterRunning());
   Video::StopFrameLimiter();
+  EXPECT_FALSE(Video::FrameLimiterRunning());
+  Video::StopFrameLimiter();  // stopping a stopped limiter changes nothing
+  // Started again, ticks come again.
+  ASSERT_TRUE(Video::StartFrameLimiter(1));
+  for (int i = 0; i < 3; ++i) Video::WaitForFrameTick();
+  Video::StopFrameLimiter();
+  EXPECT_FALSE(Video::FrameLimiterRunning());
 }
 
 }  // namespace
@@ -212,14 +229,14 @@ uint32_t Result(uint32_t offset) { return Memory::PeekWord(0x80100000 + offset);
 // buffers, and controller 1 moves its diamond.
 TEST(DemoProgramTest, AnimatesAndFollowsTheController) {
   HeadlessUserInterface ui(false);
-  SetUserInterface(&ui);
+  TestSupport::SetUi(&ui);
   HeadlessControllers pads;
-  SetControllerInput(&pads);
+  TestSupport::Host().Use(static_cast<ControllerInput*>(&pads));
   ASSERT_TRUE(TestSupport::LoadParked(TestSupport::TestRom("demo")));
   pads.SetPressed(0, Control::DRight, true);
   pads.SetPressed(0, Control::A, true);
   // The machine's memory is read only once it is stopped again.
-  ASSERT_TRUE(TestSupport::RunUntil([] { return Cop0::retraceCount.load() >= 45; }));
+  ASSERT_TRUE(TestSupport::RunUntil([] { return VI::state.retraceCount >= 45; }));
   EXPECT_GE(Result(8), 40u);  // frames counted by the interrupt handler
   EXPECT_TRUE(ui.Messages().empty());
 
@@ -239,8 +256,8 @@ TEST(DemoProgramTest, AnimatesAndFollowsTheController) {
   }
   EXPECT_TRUE(white);
 
-  SetControllerInput(nullptr);
-  SetUserInterface(nullptr);
+  TestSupport::Host().Use(static_cast<ControllerInput*>(nullptr));
+  TestSupport::SetUi(nullptr);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 #include "video/qt/picture_widget.h"
 
-namespace Video::Host {
+namespace Video::Backend {
 
 struct BackEndState {
   QMainWindow* window = nullptr;
@@ -21,8 +21,7 @@ struct BackEndState {
   // full screen: what frames are converted into.
   QImage drawing;
   uint8_t* locked = nullptr;
-  // The last palette set, as red-green-blue bytes and as a colour table.
-  uint8_t paletteCopy[768] = {};
+  // The last palette set, as a colour table.
   QList<QRgb> colours = QList<QRgb>(256, qRgb(0, 0, 0));
 };
 
@@ -35,4 +34,4 @@ void PublishSurface();
 // Describes the drawing image in the presentation table's surface shape.
 void DescribeSurface(bool gdiActive);
 
-}  // namespace Video::Host
+}  // namespace Video::Backend

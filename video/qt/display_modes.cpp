@@ -2,23 +2,22 @@
 
 #include <QGuiApplication>
 #include <QMenuBar>
-#include <QMetaObject>
 #include <QScreen>
-#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
-#include "core/lifecycle.h"
-#include "core/shell_flags.h"
-#include "shell/settings.h"
+#include "core/flags.h"
+#include "core/settings.h"
+#include "platform/qt/ui_thread.h"
 #include "video/display.h"
 #include "video/frame_limiter.h"
 #include "video/qt/backend_state.h"
 #include "video/qt/picture_widget.h"
 #include "video/startup_picture.h"
 
-namespace Video::Host {
+namespace Video::Backend {
 
 BackEndState state;
 
@@ -29,18 +28,21 @@ using Settings::settings;
 
 Image8 startupPicture;
 
-bool OnWindowThread() {
-  return state.window != nullptr && QThread::currentThread() == state.window->thread();
-}
+// Plans are numbered as they are made. One made on the window thread is
+// applied at once, while an older one from the emulation thread may still
+// be queued: that one must not win when it arrives, so the window thread
+// applies only plans newer than the last it applied.
+std::atomic<uint64_t> planNumber{0};
+uint64_t lastAppliedPlan = 0;  // window thread only
 
-void PostWindowPlan(const WindowPlan& plan) {
+void PostWindowPlan(WindowPlan plan) {
   if (state.window == nullptr) return;
-  if (OnWindowThread()) {
+  plan.number = ++planNumber;
+  RunOnUiThread([plan] {
+    if (plan.number <= lastAppliedPlan) return;
+    lastAppliedPlan = plan.number;
     ApplyWindowPlan(plan);
-  } else {
-    QMetaObject::invokeMethod(state.window, [plan] { ApplyWindowPlan(plan); },
-                              Qt::QueuedConnection);
-  }
+  });
 }
 
 WindowPlan WindowedPlan(int clientWidth, int clientHeight) {
@@ -101,7 +103,7 @@ void PublishSurface() {
   if (state.picture == nullptr || state.drawing.isNull()) return;
   // A copy goes over, so the emulation thread can draw the next frame
   // while the window thread still paints this one.
-  const bool painting = OnWindowThread() && state.picture->Painting();
+  const bool painting = OnUiThread() && state.picture->Painting();
   state.picture->Publish(state.drawing.copy(), !painting);
 }
 
@@ -218,7 +220,6 @@ bool RestoreSurfaces() { return true; }
 
 void SetPalette(const uint8_t* rgb768) {
   std::lock_guard<std::mutex> lock(backEndMutex);
-  std::memcpy(state.paletteCopy, rgb768, sizeof state.paletteCopy);
   for (int i = 0; i < 256; ++i) {
     state.colours[i] = qRgb(rgb768[3 * i], rgb768[3 * i + 1], rgb768[3 * i + 2]);
   }
@@ -231,8 +232,6 @@ void DrawImage8(int x, int y, const Image8& image) {
 }
 
 void ApplyDisplayMode() {
-  // A stopping emulation thread leaves the display as it is.
-  if (Machine::quit.load()) return;
   WindowPlan plan;
   {
     std::lock_guard<std::mutex> lock(backEndMutex);
@@ -316,4 +315,4 @@ void DrawStartupPicture() {
   backEnd.Present();
 }
 
-}  // namespace Video::Host
+}  // namespace Video::Backend

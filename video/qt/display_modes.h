@@ -15,7 +15,7 @@
 
 #include "video/presentation.h"
 
-namespace Video::Host {
+namespace Video::Backend {
 
 class PictureWidget;
 
@@ -63,6 +63,7 @@ struct WindowPlan {
   bool resizable = false;
   int clientWidth = 640;
   int clientHeight = 480;
+  uint64_t number = 0;  // order of making; set when it is posted
 };
 void ApplyWindowPlan(const WindowPlan& plan);
 
@@ -73,4 +74,4 @@ void ApplyWindowPlan(const WindowPlan& plan);
 bool OpenWindowSurface(int width, int height, int depth);
 bool OpenFullScreenSurface(int width, int height, int depth);
 
-}  // namespace Video::Host
+}  // namespace Video::Backend

@@ -7,7 +7,7 @@
 #include "video/qt/backend_state.h"
 #include "video/qt/display_modes.h"
 
-namespace Video::Host {
+namespace Video::Backend {
 
 namespace {
 
@@ -46,4 +46,4 @@ bool OpenFullScreenSurface(int width, int height, int depth) {
   return true;
 }
 
-}  // namespace Video::Host
+}  // namespace Video::Backend

@@ -1,14 +1,15 @@
 #include "video/qt/picture_widget.h"
 
-#include <QMetaObject>
+#include <QPointer>
 #include <QPainter>
 #include <QResizeEvent>
 
-#include "core/shell_flags.h"
+#include "core/flags.h"
+#include "platform/qt/ui_thread.h"
 #include "video/display.h"
 #include "video/qt/display_modes.h"
 
-namespace Video::Host {
+namespace Video::Backend {
 
 PictureWidget::PictureWidget(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -23,10 +24,11 @@ void PictureWidget::Publish(QImage image, bool requestRepaint) {
   }
   // The image replaced is released here, outside the lock.
   if (!requestRepaint || updatePending_.exchange(true)) return;
-  QMetaObject::invokeMethod(this, [this] {
-    updatePending_.store(false);
-    update();
-  }, Qt::QueuedConnection);
+  PostToUiThread([widget = QPointer<PictureWidget>(this)] {
+    if (widget == nullptr) return;
+    widget->updatePending_.store(false);
+    widget->update();
+  });
 }
 
 QImage PictureWidget::Latest() {
@@ -66,4 +68,4 @@ void PictureWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
 }
 
-}  // namespace Video::Host
+}  // namespace Video::Backend

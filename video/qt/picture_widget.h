@@ -9,7 +9,7 @@
 #include <atomic>
 #include <mutex>
 
-namespace Video::Host {
+namespace Video::Backend {
 
 class PictureWidget : public QWidget {
  public:
@@ -44,4 +44,4 @@ class PictureWidget : public QWidget {
 // largest 4:3 rectangle, centred.
 QRect FullScreenTarget(const QSize& widgetSize);
 
-}  // namespace Video::Host
+}  // namespace Video::Backend

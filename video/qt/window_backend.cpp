@@ -8,7 +8,7 @@
 #include "video/qt/backend_state.h"
 #include "video/qt/display_modes.h"
 
-namespace Video::Host {
+namespace Video::Backend {
 
 namespace {
 
@@ -47,4 +47,4 @@ bool OpenWindowSurface(int width, int height, int depth) {
   return true;
 }
 
-}  // namespace Video::Host
+}  // namespace Video::Backend

@@ -1,0 +1,4 @@
+#include "core/flags.h"
+
+DebugOptions debug;
+ShellState shell;

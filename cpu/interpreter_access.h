@@ -1,0 +1,160 @@
+// How the interpreter's instructions touch the processor and memory:
+// instruction fields, registers, the inlined direct part of every load and
+// store (RDRAM and everything outside the register window is one mask, one
+// compare and one host access), and branches with their delay slots. Only
+// the interpreter includes it; everything here is inlined into its loop.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "core/memory.h"
+#include "core/scheduler.h"
+#include "cpu/cpu_state.h"
+
+namespace Cpu::Ops {
+
+using Memory::kPhysicalMask;
+
+// --- instruction fields -------------------------------------------------------
+
+inline uint32_t Op(uint32_t w) { return w >> 26; }
+inline uint32_t Rs(uint32_t w) { return (w >> 21) & 31; }
+inline uint32_t Rt(uint32_t w) { return (w >> 16) & 31; }
+inline uint32_t Rd(uint32_t w) { return (w >> 11) & 31; }
+inline uint32_t Sa(uint32_t w) { return (w >> 6) & 31; }
+inline uint32_t Funct(uint32_t w) { return w & 63; }
+inline uint32_t ZeroImm(uint32_t w) { return w & 0xFFFF; }
+inline uint32_t SignImm(uint32_t w) { return static_cast<uint32_t>(static_cast<int16_t>(w)); }
+inline int32_t S32(uint32_t v) { return static_cast<int32_t>(v); }
+
+// --- memory -----------------------------------------------------------------------
+
+inline bool Direct(uint32_t p) {
+  return p < Memory::kRegisterWindowStart || p >= Memory::kRegisterWindowEnd;
+}
+
+inline uint32_t LoadByte(uint8_t* mem, uint32_t address) {
+  const uint32_t p = address & kPhysicalMask;
+  if (Direct(p)) [[likely]] return mem[p ^ 3];
+  return Memory::ReadRegisterWindow(p, 1);
+}
+
+inline uint32_t LoadHalf(uint8_t* mem, uint32_t address) {
+  const uint32_t p = address & kPhysicalMask;
+  if (Direct(p)) [[likely]] {
+    uint16_t v;
+    std::memcpy(&v, mem + (p ^ 2), 2);
+    return v;
+  }
+  return Memory::ReadRegisterWindow(p, 2);
+}
+
+inline uint32_t LoadWord(uint8_t* mem, uint32_t address) {
+  const uint32_t p = address & kPhysicalMask;
+  if (Direct(p)) [[likely]] {
+    uint32_t v;
+    std::memcpy(&v, mem + p, 4);
+    return v;
+  }
+  return Memory::ReadRegisterWindow(p, 4);
+}
+
+inline uint64_t LoadDouble(uint8_t* mem, uint32_t address) {
+  const uint32_t p = address & kPhysicalMask;
+  if (Direct(p)) [[likely]] {
+    uint32_t hi, lo;
+    std::memcpy(&hi, mem + p, 4);
+    std::memcpy(&lo, mem + ((p + 4) & kPhysicalMask), 4);
+    return (uint64_t{hi} << 32) | lo;
+  }
+  return Memory::ReadRegisterWindowDouble(p);
+}
+
+inline void StoreByte(uint8_t* mem, uint32_t address, uint32_t value) {
+  const uint32_t p = address & kPhysicalMask;
+  if (Direct(p)) [[likely]] {
+    mem[p ^ 3] = static_cast<uint8_t>(value);
+    return;
+  }
+  Memory::WriteRegisterWindow(p, 1, value & 0xFF);
+}
+
+inline void StoreHalf(uint8_t* mem, uint32_t address, uint32_t value) {
+  const uint32_t p = address & kPhysicalMask;
+  if (Direct(p)) [[likely]] {
+    const uint16_t v = static_cast<uint16_t>(value);
+    std::memcpy(mem + (p ^ 2), &v, 2);
+    return;
+  }
+  Memory::WriteRegisterWindow(p, 2, value & 0xFFFF);
+}
+
+inline void StoreWord(uint8_t* mem, uint32_t address, uint32_t value) {
+  const uint32_t p = address & kPhysicalMask;
+  if (Direct(p)) [[likely]] {
+    std::memcpy(mem + p, &value, 4);
+    return;
+  }
+  Memory::WriteRegisterWindow(p, 4, value);
+}
+
+inline void StoreDouble(uint8_t* mem, uint32_t address, uint64_t value) {
+  const uint32_t p = address & kPhysicalMask;
+  if (Direct(p)) [[likely]] {
+    const uint32_t hi = static_cast<uint32_t>(value >> 32);
+    const uint32_t lo = static_cast<uint32_t>(value);
+    std::memcpy(mem + p, &hi, 4);
+    std::memcpy(mem + ((p + 4) & kPhysicalMask), &lo, 4);
+    return;
+  }
+  Memory::WriteRegisterWindowDouble(p, value);
+}
+
+// --- registers -------------------------------------------------------------------
+
+inline uint32_t& R(uint32_t i) { return cpu.GPR[i]; }
+
+// Writes the whole 64-bit view; register 0 stays zero in both halves.
+inline void SetWide(uint32_t i, uint64_t value) {
+  if (i == 0) return;
+  SetWideGpr(static_cast<int>(i), value);
+}
+
+// --- control flow -----------------------------------------------------------------
+
+// A taken branch or jump: the delay slot runs next, then the target.
+inline void TakeBranch(uint32_t target) {
+  cpu.branchTarget = target;
+  cpu.delayState = 2;
+  cpu.PC += 4;
+}
+
+inline uint32_t BranchTarget(uint32_t w) { return cpu.PC + 4 + (SignImm(w) << 2); }
+
+inline void Branch(bool taken, uint32_t w) {
+  if (taken) {
+    TakeBranch(BranchTarget(w));
+  } else {
+    cpu.PC += 4;
+  }
+}
+
+// Branch-likely: a branch not taken skips its delay slot.
+inline void BranchLikely(bool taken, uint32_t w) {
+  if (taken) {
+    TakeBranch(BranchTarget(w));
+  } else {
+    cpu.PC += 8;
+  }
+}
+
+// A branch or jump to itself can only wait for an interrupt: move time on
+// to the next event instead of spinning until it comes.
+inline void SkipIdleLoop() {
+  if (Events::nextEventTime != Events::kNever && Events::nextEventTime > Events::count) {
+    Events::count = Events::nextEventTime;
+  }
+}
+
+}  // namespace Cpu::Ops

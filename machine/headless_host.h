@@ -1,0 +1,46 @@
+// The host of runs without a window (the headless runner, tests): messages
+// to stderr and recorded, the console's audio completed at once (and, when
+// asked, recorded to a WAV file), controller 1 plugged in with nothing
+// held, and the picture kept by the video output for screenshots. Tests
+// may put parts of their own in its place.
+#pragma once
+
+#include "audio/console_audio.h"
+#include "core/host.h"
+#include "input/controllers.h"
+
+class HeadlessHost : public Host {
+ public:
+  HeadlessHost();
+
+  UserInterface& Ui() override { return ui_ != nullptr ? *ui_ : ownUi_; }
+  ConsoleAudioSink& Audio() override { return audio_ != nullptr ? *audio_ : ownAudio_; }
+  ControllerInput& Controllers() override {
+    return controllers_ != nullptr ? *controllers_ : ownControllers_;
+  }
+  DisplayOutput& Display() override;
+
+  // Replaces a part; null brings back the host's own.
+  void Use(UserInterface* ui) { ui_ = ui; }
+  void Use(ConsoleAudioSink* audio) { audio_ = audio; }
+  void Use(ControllerInput* controllers) { controllers_ = controllers; }
+
+  HeadlessUserInterface& OwnUi() { return ownUi_; }
+  HeadlessAudioSink& OwnAudio() { return ownAudio_; }
+  HeadlessControllers& OwnControllers() { return ownControllers_; }
+
+ private:
+  HeadlessUserInterface ownUi_;
+  HeadlessAudioSink ownAudio_;
+  HeadlessControllers ownControllers_;
+  UserInterface* ui_ = nullptr;
+  ConsoleAudioSink* audio_ = nullptr;
+  ControllerInput* controllers_ = nullptr;
+};
+
+namespace Machine {
+
+// The host InitMachine installs when none is.
+HeadlessHost& DefaultHost();
+
+}  // namespace Machine

@@ -1,0 +1,218 @@
+#include "machine/lifecycle.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+
+#include "audio/console_audio.h"
+#include "core/host.h"
+#include "core/interrupts.h"
+#include "core/memory.h"
+#include "core/run_control.h"
+#include "core/scheduler.h"
+#include "core/symbols.h"
+#include "cpu/cop0.h"
+#include "cpu/cpu_state.h"
+#include "cpu/interpreter.h"
+#include "hw/ai.h"
+#include "hw/pi.h"
+#include "hw/ri.h"
+#include "hw/si.h"
+#include "hw/vi.h"
+#include "machine/headless_host.h"
+#include "machine/memory_map.h"
+#include "platform/fault_guard.h"
+#include "platform/thread.h"
+#include "rsp/rdp.h"
+#include "rsp/rsp.h"
+
+namespace Machine {
+
+namespace {
+
+// Never destroyed: a thread object whose destructor joined a thread that
+// never stops would hang the process at exit. The process's end stops the
+// thread first (StopAtExit).
+Thread& EmulationThread() {
+  static Thread* thread = new Thread;
+  return *thread;
+}
+bool started = false;  // window thread only
+
+std::atomic<bool> terminated{false};
+std::mutex terminationMutex;
+std::string terminationMessage;
+
+// Set while the emulation thread is parked or not running.
+uint64_t framesToRun = 0;
+// The queued StopRun ends the frames of a run (not a test's count).
+bool stopEndsFrames = false;
+// The run has paused itself after its frames.
+std::atomic<bool> framesDone{false};
+
+void EmulationThreadBody() {
+  EmulationThreadScope scope;
+  FaultGuard::FaultRecord fault;
+  if (!FaultGuard::Run([] { Cpu::RunCpu(); }, &fault)) {
+    const std::string message = Memory::FaultMessage(fault.address, cpu.PC, "");
+    {
+      std::lock_guard<std::mutex> lock(terminationMutex);
+      terminationMessage = message;
+    }
+    terminated.store(true);
+    UI().ShowMessage(message, "Fatal Non-recoverable Error", MessageOwner::None);
+  }
+  MarkThreadEnded();
+}
+
+void StopRun() {
+  Events::PopEvent();
+  if (stopEndsFrames) framesDone.store(true);
+  Pause();
+}
+
+// After the last retrace wanted, the machine runs the rest of that frame and
+// stops just before the next retrace, so the frame's work is complete.
+void OnRetrace(uint64_t retraces) {
+  if (framesToRun == 0 || retraces != framesToRun) return;
+  stopEndsFrames = true;
+  Events::ScheduleEvent(Events::count + VI::kRetracePeriod - 1, Events::Event::StopRun);
+}
+
+// The process is ending while the machine may still run (a lost display
+// makes the window system end the process from under the event loop): the
+// emulation thread stops before anything it uses is torn down.
+void StopAtExit() {
+  if (!started) return;
+  RequestQuit();
+  EmulationThread().Join();
+  started = false;
+  Rsp::Halt();
+}
+
+}  // namespace
+
+bool InitMachine(std::string* message) {
+  if (!Memory::ReserveFlatSpace()) {
+    *message = "Unable to allocate flat memory space, Project Morvane cannot continue!";
+    return false;
+  }
+  if (!Memory::CommitRomSpace()) {
+    *message = "Unable to allocate ROM space, Project Morvane cannot continue!";
+    Memory::ReleaseFlatSpace();
+    return false;
+  }
+  InstallMemoryMap();
+  MI::InstallEventHandlers();
+  Cop0::Install();
+  VI::Install();
+  Rsp::Install();
+  Events::SetHandler(Events::Event::StopRun, StopRun);
+  VI::retraceObserver = OnRetrace;
+  SetProgramCounterSource(&cpu.PC);
+  stopCompanionsOnReport = Rsp::Halt;
+  if (!HostInstalled()) SetHost(&DefaultHost());
+  Rsp::Create();
+  static const bool atExitInstalled = std::atexit(StopAtExit) == 0;
+  (void)atExitInstalled;
+  return true;
+}
+
+void ShutdownMachine() {
+  StopEmulationThread();
+  Rsp::Destroy();
+  Memory::ReleaseFlatSpace();
+  Symbols::ClearSymbols();
+}
+
+void ResetMachine() {
+  GetHost().Display().ResetPicture();
+  StopEmulationThread();
+  Memory::ClearMemoryMap();
+  ResetChips();
+  Memory::RecommitPieces();
+  Memory::AddRegisterRanges();
+  // The cartridge's header and boot code run from DMEM, as the console's
+  // boot ROM leaves them.
+  Memory::CopyBlock(0xA4000000, 0xB0000000, 4096);
+  Memory::PokeWord(0x80000300, 1);
+  terminated.store(false);
+  StartEmulationThread();
+  EmulationThread().Resume();
+}
+
+void ResetChips() {
+  cpu.Reset();
+  Events::count = 0;
+  Events::ClearEvents();
+  MI::state.Reset();
+  PI::state.Reset();
+  VI::state.Reset();
+  AI::state.Reset();
+  SI::state.Reset();
+  RI::state.Reset();
+  Rsp::Reset();
+  Rdp::state.Reset();
+}
+
+void StartEmulationThread() {
+  if (started) return;
+  GetHost().EmulationStarting();
+  quit.store(false);
+  GetHost().Display().ResetPicture();
+  Events::ClearEvents();
+  VI::ScheduleFirstRetrace();
+  // Work posted for the run that ended (a late log line, a completion of
+  // its audio) must not reach this one.
+  DropPosted();
+  Pause();
+  framesDone.store(false);
+  stopEndsFrames = false;
+  MarkThreadStarted();
+  EmulationThread().Create(EmulationThreadBody, /*suspended=*/true);
+  EmulationThread().SetPriority(ThreadPriority::TimeCritical);
+  started = true;
+}
+
+void StopEmulationThread() {
+  if (!started) return;
+  RequestQuit();
+  EmulationThread().Join();
+  started = false;
+  Rsp::Halt();
+  GetHost().EmulationStopped();
+}
+
+bool EmulationThreadStarted() { return started; }
+
+bool Terminated() { return terminated.load(); }
+
+std::string TerminationMessage() {
+  std::lock_guard<std::mutex> lock(terminationMutex);
+  return terminationMessage;
+}
+
+void RunUntilCount(uint64_t count) {
+  if (!ThreadAlive()) return;
+  RunWhileParked([count] {
+    stopEndsFrames = false;
+    Events::CancelEvent(Events::Event::StopRun);
+    Events::ScheduleEvent(count, Events::Event::StopRun);
+  });
+  ResumeUntilNextPark();
+  RunWhileParked([] { Events::CancelEvent(Events::Event::StopRun); });
+}
+
+void StopAfterFrames(uint64_t frames) {
+  RunWhileParked([frames] { framesToRun = frames; });
+}
+
+bool FramesDone() { return framesDone.load(); }
+
+uint64_t Count() {
+  uint64_t count = 0;
+  RunWhileParked([&count] { count = Events::count; });
+  return count;
+}
+
+}  // namespace Machine
