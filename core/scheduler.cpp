@@ -6,6 +6,7 @@ namespace Events {
 
 uint64_t count = 0;
 uint64_t nextEventTime = kNever;
+bool passWorkPending = false;
 void (*passWork)() = nullptr;
 
 namespace {

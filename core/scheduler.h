@@ -42,10 +42,16 @@ struct TimedEvent {
 // it on to their next event). COP0's Count register is its low word.
 extern uint64_t count;
 
-// Work the CPU loop does on every pass, before the event check, while it
+// Work the CPU loop does on every pass, before the event check, while one
 // is set: the cartridge DMA copies one slice per pass and clears it when
-// the transfer is done.
+// the transfer is done. The loop tests the flag (one compare), then calls.
+extern bool passWorkPending;
 extern void (*passWork)();
+// Sets the work (null: none).
+inline void SetPassWork(void (*work)()) {
+  passWork = work;
+  passWorkPending = work != nullptr;
+}
 
 // Time of the earliest queued event; "never" when the queue is empty. The
 // CPU loop reads it every pass.

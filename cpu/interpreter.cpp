@@ -28,7 +28,7 @@ void RunCpu() {
     }
     uint32_t& random = cpu.COP0[Cop0Reg::Random];
     random = random == cpu.COP0[Cop0Reg::Wired] ? kRandomTop : random - 1;
-    if (Events::passWork != nullptr) [[unlikely]] Events::passWork();
+    if (Events::passWorkPending) [[unlikely]] Events::passWork();
     if (Events::count >= Events::nextEventTime) [[unlikely]] Events::DeliverNextEvent();
     ++Events::count;
 

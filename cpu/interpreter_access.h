@@ -1,8 +1,13 @@
 // How the interpreter's instructions touch the processor and memory:
 // instruction fields, registers, the inlined direct part of every load and
 // store (RDRAM and everything outside the register window is one mask, one
-// compare and one host access), and branches with their delay slots. Only
-// the interpreter includes it; everything here is inlined into its loop.
+// compare and one host access), and branches with their delay slots.
+//
+// This header and the *_ops.h beside it are the interpreter loop split by
+// instruction group; only cpu/interpreter.cpp includes them. Their
+// functions have internal linkage, as if written in that file, so the
+// compiler inlines the groups into the loop's switch: no call per
+// instruction on the common path.
 #pragma once
 
 #include <cstdint>
@@ -18,29 +23,29 @@ using Memory::kPhysicalMask;
 
 // --- instruction fields -------------------------------------------------------
 
-inline uint32_t Op(uint32_t w) { return w >> 26; }
-inline uint32_t Rs(uint32_t w) { return (w >> 21) & 31; }
-inline uint32_t Rt(uint32_t w) { return (w >> 16) & 31; }
-inline uint32_t Rd(uint32_t w) { return (w >> 11) & 31; }
-inline uint32_t Sa(uint32_t w) { return (w >> 6) & 31; }
-inline uint32_t Funct(uint32_t w) { return w & 63; }
-inline uint32_t ZeroImm(uint32_t w) { return w & 0xFFFF; }
-inline uint32_t SignImm(uint32_t w) { return static_cast<uint32_t>(static_cast<int16_t>(w)); }
-inline int32_t S32(uint32_t v) { return static_cast<int32_t>(v); }
+static inline uint32_t Op(uint32_t w) { return w >> 26; }
+static inline uint32_t Rs(uint32_t w) { return (w >> 21) & 31; }
+static inline uint32_t Rt(uint32_t w) { return (w >> 16) & 31; }
+static inline uint32_t Rd(uint32_t w) { return (w >> 11) & 31; }
+static inline uint32_t Sa(uint32_t w) { return (w >> 6) & 31; }
+static inline uint32_t Funct(uint32_t w) { return w & 63; }
+static inline uint32_t ZeroImm(uint32_t w) { return w & 0xFFFF; }
+static inline uint32_t SignImm(uint32_t w) { return static_cast<uint32_t>(static_cast<int16_t>(w)); }
+static inline int32_t S32(uint32_t v) { return static_cast<int32_t>(v); }
 
 // --- memory -----------------------------------------------------------------------
 
-inline bool Direct(uint32_t p) {
+static inline bool Direct(uint32_t p) {
   return p < Memory::kRegisterWindowStart || p >= Memory::kRegisterWindowEnd;
 }
 
-inline uint32_t LoadByte(uint8_t* mem, uint32_t address) {
+static inline uint32_t LoadByte(uint8_t* mem, uint32_t address) {
   const uint32_t p = address & kPhysicalMask;
   if (Direct(p)) [[likely]] return mem[p ^ 3];
   return Memory::ReadRegisterWindow(p, 1);
 }
 
-inline uint32_t LoadHalf(uint8_t* mem, uint32_t address) {
+static inline uint32_t LoadHalf(uint8_t* mem, uint32_t address) {
   const uint32_t p = address & kPhysicalMask;
   if (Direct(p)) [[likely]] {
     uint16_t v;
@@ -50,7 +55,7 @@ inline uint32_t LoadHalf(uint8_t* mem, uint32_t address) {
   return Memory::ReadRegisterWindow(p, 2);
 }
 
-inline uint32_t LoadWord(uint8_t* mem, uint32_t address) {
+static inline uint32_t LoadWord(uint8_t* mem, uint32_t address) {
   const uint32_t p = address & kPhysicalMask;
   if (Direct(p)) [[likely]] {
     uint32_t v;
@@ -60,7 +65,7 @@ inline uint32_t LoadWord(uint8_t* mem, uint32_t address) {
   return Memory::ReadRegisterWindow(p, 4);
 }
 
-inline uint64_t LoadDouble(uint8_t* mem, uint32_t address) {
+static inline uint64_t LoadDouble(uint8_t* mem, uint32_t address) {
   const uint32_t p = address & kPhysicalMask;
   if (Direct(p)) [[likely]] {
     uint32_t hi, lo;
@@ -71,7 +76,7 @@ inline uint64_t LoadDouble(uint8_t* mem, uint32_t address) {
   return Memory::ReadRegisterWindowDouble(p);
 }
 
-inline void StoreByte(uint8_t* mem, uint32_t address, uint32_t value) {
+static inline void StoreByte(uint8_t* mem, uint32_t address, uint32_t value) {
   const uint32_t p = address & kPhysicalMask;
   if (Direct(p)) [[likely]] {
     mem[p ^ 3] = static_cast<uint8_t>(value);
@@ -80,7 +85,7 @@ inline void StoreByte(uint8_t* mem, uint32_t address, uint32_t value) {
   Memory::WriteRegisterWindow(p, 1, value & 0xFF);
 }
 
-inline void StoreHalf(uint8_t* mem, uint32_t address, uint32_t value) {
+static inline void StoreHalf(uint8_t* mem, uint32_t address, uint32_t value) {
   const uint32_t p = address & kPhysicalMask;
   if (Direct(p)) [[likely]] {
     const uint16_t v = static_cast<uint16_t>(value);
@@ -90,7 +95,7 @@ inline void StoreHalf(uint8_t* mem, uint32_t address, uint32_t value) {
   Memory::WriteRegisterWindow(p, 2, value & 0xFFFF);
 }
 
-inline void StoreWord(uint8_t* mem, uint32_t address, uint32_t value) {
+static inline void StoreWord(uint8_t* mem, uint32_t address, uint32_t value) {
   const uint32_t p = address & kPhysicalMask;
   if (Direct(p)) [[likely]] {
     std::memcpy(mem + p, &value, 4);
@@ -99,7 +104,7 @@ inline void StoreWord(uint8_t* mem, uint32_t address, uint32_t value) {
   Memory::WriteRegisterWindow(p, 4, value);
 }
 
-inline void StoreDouble(uint8_t* mem, uint32_t address, uint64_t value) {
+static inline void StoreDouble(uint8_t* mem, uint32_t address, uint64_t value) {
   const uint32_t p = address & kPhysicalMask;
   if (Direct(p)) [[likely]] {
     const uint32_t hi = static_cast<uint32_t>(value >> 32);
@@ -113,10 +118,10 @@ inline void StoreDouble(uint8_t* mem, uint32_t address, uint64_t value) {
 
 // --- registers -------------------------------------------------------------------
 
-inline uint32_t& R(uint32_t i) { return cpu.GPR[i]; }
+static inline uint32_t& R(uint32_t i) { return cpu.GPR[i]; }
 
 // Writes the whole 64-bit view; register 0 stays zero in both halves.
-inline void SetWide(uint32_t i, uint64_t value) {
+static inline void SetWide(uint32_t i, uint64_t value) {
   if (i == 0) return;
   SetWideGpr(static_cast<int>(i), value);
 }
@@ -124,15 +129,15 @@ inline void SetWide(uint32_t i, uint64_t value) {
 // --- control flow -----------------------------------------------------------------
 
 // A taken branch or jump: the delay slot runs next, then the target.
-inline void TakeBranch(uint32_t target) {
+static inline void TakeBranch(uint32_t target) {
   cpu.branchTarget = target;
   cpu.delayState = 2;
   cpu.PC += 4;
 }
 
-inline uint32_t BranchTarget(uint32_t w) { return cpu.PC + 4 + (SignImm(w) << 2); }
+static inline uint32_t BranchTarget(uint32_t w) { return cpu.PC + 4 + (SignImm(w) << 2); }
 
-inline void Branch(bool taken, uint32_t w) {
+static inline void Branch(bool taken, uint32_t w) {
   if (taken) {
     TakeBranch(BranchTarget(w));
   } else {
@@ -141,7 +146,7 @@ inline void Branch(bool taken, uint32_t w) {
 }
 
 // Branch-likely: a branch not taken skips its delay slot.
-inline void BranchLikely(bool taken, uint32_t w) {
+static inline void BranchLikely(bool taken, uint32_t w) {
   if (taken) {
     TakeBranch(BranchTarget(w));
   } else {
@@ -151,7 +156,7 @@ inline void BranchLikely(bool taken, uint32_t w) {
 
 // A branch or jump to itself can only wait for an interrupt: move time on
 // to the next event instead of spinning until it comes.
-inline void SkipIdleLoop() {
+static inline void SkipIdleLoop() {
   if (Events::nextEventTime != Events::kNever && Events::nextEventTime > Events::count) {
     Events::count = Events::nextEventTime;
   }

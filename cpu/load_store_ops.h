@@ -8,7 +8,7 @@
 namespace Cpu::Ops {
 
 // LWL and LWR (right), SWL and SWR: the bytes of one aligned word.
-inline void ExecuteLoadLeft(uint8_t* mem, uint32_t w, bool right) {
+static inline void ExecuteLoadLeft(uint8_t* mem, uint32_t w, bool right) {
   const uint32_t address = R(Rs(w)) + SignImm(w);
   uint32_t value = R(Rt(w));
   if (!right) {
@@ -31,7 +31,7 @@ inline void ExecuteLoadLeft(uint8_t* mem, uint32_t w, bool right) {
   R(Rt(w)) = value;
 }
 
-inline void ExecuteStoreLeft(uint8_t* mem, uint32_t w, bool right) {
+static inline void ExecuteStoreLeft(uint8_t* mem, uint32_t w, bool right) {
   const uint32_t address = R(Rs(w)) + SignImm(w);
   const uint32_t value = R(Rt(w));
   if (!right) {

@@ -10,7 +10,7 @@
 
 namespace Cpu::Ops {
 
-inline void Divide(uint32_t w) {
+static inline void Divide(uint32_t w) {
   const int32_t n = S32(R(Rs(w)));
   const int32_t d = S32(R(Rt(w)));
   if (d == 0) {
@@ -26,7 +26,7 @@ inline void Divide(uint32_t w) {
   }
 }
 
-inline void DivideUnsigned(uint32_t w) {
+static inline void DivideUnsigned(uint32_t w) {
   const uint32_t n = R(Rs(w));
   const uint32_t d = R(Rt(w));
   if (d == 0) {
@@ -40,7 +40,7 @@ inline void DivideUnsigned(uint32_t w) {
 
 // DDIV and DDIVU divide the 64-bit rs by the 32-bit rt. A quotient that
 // does not fit in 32 bits keeps its low 32 bits.
-inline void DivideWide(uint32_t w, bool isSigned) {
+static inline void DivideWide(uint32_t w, bool isSigned) {
   const uint64_t n = WideGpr(static_cast<int>(Rs(w)));
   const uint32_t d = R(Rt(w));
   uint32_t quotient, remainder;
@@ -74,7 +74,7 @@ inline void DivideWide(uint32_t w, bool isSigned) {
 // --- the wide (64-bit) instructions --------------------------------------------
 
 // SPECIAL functions that use the 64-bit view. False when reported.
-inline bool ExecuteSpecialWide(uint32_t w) {
+static inline bool ExecuteSpecialWide(uint32_t w) {
   switch (Funct(w)) {
     case 16:  // MFHI
       SetWide(Rd(w), (uint64_t{cpu.HIUpper} << 32) | cpu.HI);
@@ -124,7 +124,7 @@ inline bool ExecuteSpecialWide(uint32_t w) {
 }
 
 // SPECIAL: false when PC must not advance by 4.
-inline bool ExecuteSpecial(uint32_t w) {
+static inline bool ExecuteSpecial(uint32_t w) {
   switch (Funct(w)) {
     case 0:  // SLL (and NOP)
       R(Rd(w)) = R(Rt(w)) << Sa(w);

@@ -45,7 +45,7 @@ void WriteWriteLength(const RegisterAccess& access) {
   Mirror(access, 0x0C, access.value);
   state.dma.remaining = access.value + 1;
   state.dma.active = 1;
-  Events::passWork = DmaStep;
+  Events::SetPassWork(DmaStep);
   state.PI_STATUS_REG |= kBusy;
   Mirror(access, kStatusOffset, state.PI_STATUS_REG);
 }
@@ -93,7 +93,7 @@ constexpr Mmio::RegisterBlock block = Mmio::Block(registers, /*byOffset=*/false)
 
 void State::Reset() {
   *this = State{};
-  Events::passWork = nullptr;
+  Events::SetPassWork(nullptr);
 }
 
 void State::Serialize(StateVisitor& visitor) {
@@ -115,7 +115,7 @@ void State::Serialize(StateVisitor& visitor) {
   visitor("dma.destination", dma.destination);
   visitor("dma.remaining", dma.remaining);
   visitor("dma.slice", dma.slice);
-  if (visitor.Loading()) Events::passWork = dma.active ? DmaStep : nullptr;
+  if (visitor.Loading()) Events::SetPassWork(dma.active ? DmaStep : nullptr);
 }
 
 void Read(const Memory::RegisterAccess& access) { Mmio::ReadRegister(block, access); }
@@ -129,7 +129,7 @@ void DmaStep() {
     // before the next instruction.
     dma.slice = dma.remaining;
     dma.active = 0;
-    Events::passWork = nullptr;
+    Events::SetPassWork(nullptr);
     state.PI_STATUS_REG &= ~kBusy;
     Log("@@@ Logging PI interrupt event @@@");
     MI::Raise(MI::Irq::PI);
