@@ -1,6 +1,6 @@
 // The picture the window shows before a game draws anything: 480 x 480
 // palette indices in our run-length form (see DecodeRleImage) and its 256
-// palette entries of red, green, blue. Made by video/make_startup_picture.cpp.
+// palette entries of red, green, blue. Made by video/qt/make_startup_picture.cpp.
 #pragma once
 
 #include <cstddef>

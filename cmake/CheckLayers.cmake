@@ -1,0 +1,121 @@
+# Checks, at every configure, that the libraries follow the layers:
+#
+#   platform <- core <- cpu | hw | rsp | video | audio | input <- machine
+#            <- shell | debugger <- app
+#
+# A library may link libraries of a lower layer and of its own folder,
+# never a sibling's; no library links back into a cycle; and nothing below
+# shell/ links Qt except the qt/ back-ends of a folder. A wrong link stops
+# the configure with the edge that breaks the rule.
+
+set(_layer_platform 0)
+set(_layer_core 1)
+foreach(_folder cpu hw rsp video audio input)
+  set(_layer_${_folder} 2)
+endforeach()
+set(_layer_machine 3)
+set(_layer_shell 4)
+set(_layer_debugger 4)
+set(_layer_tools 4)
+set(_layer_app 5)
+
+function(_morvane_collect_targets dir out)
+  get_property(_targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(_subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(_sub IN LISTS _subdirs)
+    _morvane_collect_targets("${_sub}" _more)
+    list(APPEND _targets ${_more})
+  endforeach()
+  set(${out} ${_targets} PARENT_SCOPE)
+endfunction()
+
+function(morvane_check_layers)
+  _morvane_collect_targets("${CMAKE_SOURCE_DIR}" _all)
+  set(_libraries "")
+  foreach(_target IN LISTS _all)
+    get_target_property(_type ${_target} TYPE)
+    if(_type STREQUAL "STATIC_LIBRARY" AND _target MATCHES "^morvane_")
+      get_target_property(_dir ${_target} SOURCE_DIR)
+      file(RELATIVE_PATH _relative "${CMAKE_SOURCE_DIR}" "${_dir}")
+      if(_relative MATCHES "^tests" OR _relative MATCHES "^bench")
+        continue()
+      endif()
+      list(APPEND _libraries ${_target})
+      set(_path_${_target} "${_relative}")
+      string(REGEX REPLACE "/.*" "" _folder "${_relative}")
+      set(_folder_${_target} "${_folder}")
+      if(NOT DEFINED _layer_${_folder})
+        message(FATAL_ERROR "Library ${_target} is in ${_folder}/, which has no layer")
+      endif()
+    endif()
+  endforeach()
+
+  foreach(_target IN LISTS _libraries)
+    get_target_property(_links ${_target} LINK_LIBRARIES)
+    if(NOT _links)
+      set(_links "")
+    endif()
+    set(_edges_${_target} "")
+    set(_folder "${_folder_${_target}}")
+    set(_layer "${_layer_${_folder}}")
+    foreach(_link IN LISTS _links)
+      if(_link MATCHES "^Qt6::")
+        if(_layer LESS 4 AND NOT _path_${_target} MATCHES "/qt$")
+          message(FATAL_ERROR "${_target} (${_path_${_target}}/) links ${_link}: Qt stays out of "
+                              "everything below shell/ but the qt/ back-ends")
+        endif()
+      elseif(_link IN_LIST _libraries)
+        list(APPEND _edges_${_target} ${_link})
+        set(_other "${_folder_${_link}}")
+        if(NOT _other STREQUAL _folder AND NOT _layer_${_other} LESS _layer)
+          message(FATAL_ERROR "${_target} (${_folder}/) links ${_link} (${_other}/): a layer may "
+                              "use only the layers below it")
+        endif()
+      endif()
+    endforeach()
+    set(_edges_${_target} "${_edges_${_target}}" PARENT_SCOPE)
+  endforeach()
+
+  # No cycle: a depth-first walk that meets a library still on its path.
+  foreach(_start IN LISTS _libraries)
+    set(_stack "${_start}")
+    set(_paths "${_start}")
+    while(_stack)
+      list(POP_BACK _stack _node)
+      list(POP_BACK _paths _path)
+      foreach(_next IN LISTS _edges_${_node})
+        string(REPLACE ">" ";" _on_path "${_path}")
+        if(_next IN_LIST _on_path)
+          message(FATAL_ERROR "Library cycle: ${_path}>${_next}")
+        endif()
+        list(APPEND _stack ${_next})
+        list(APPEND _paths "${_path}>${_next}")
+      endforeach()
+    endwhile()
+  endforeach()
+  # The same rules for every #include of the sources.
+  foreach(_folder platform core cpu hw rsp video audio input machine shell debugger tools app)
+    file(GLOB_RECURSE _sources "${CMAKE_SOURCE_DIR}/${_folder}/*.h"
+         "${CMAKE_SOURCE_DIR}/${_folder}/*.cpp")
+    foreach(_source IN LISTS _sources)
+      file(RELATIVE_PATH _relative "${CMAKE_SOURCE_DIR}" "${_source}")
+      file(STRINGS "${_source}" _includes REGEX "^#include [\"<]")
+      foreach(_line IN LISTS _includes)
+        if(_line MATCHES "^#include \"([a-z]+)/")
+          set(_other "${CMAKE_MATCH_1}")
+          if(DEFINED _layer_${_other} AND NOT _other STREQUAL _folder
+             AND NOT _layer_${_other} LESS _layer_${_folder})
+            message(FATAL_ERROR "${_relative}: ${_line} reaches ${_other}/ from ${_folder}/")
+          endif()
+        elseif(_line MATCHES "^#include <Q" AND _layer_${_folder} LESS 4
+               AND NOT _relative MATCHES "/qt/")
+          message(FATAL_ERROR "${_relative}: ${_line}: Qt stays out of everything below shell/")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+
+  list(LENGTH _libraries _count)
+  message(STATUS "Library layers checked: ${_count} libraries and their includes, no cycle, "
+                 "Qt only above the machine")
+endfunction()
