@@ -1,19 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, if any are
-# missing. Sourced by run.sh and test.sh.
+# Installs the Debian packages the build needs, if any are missing. Sourced
+# by run.sh and test.sh:
+#
+#   morvane_install_dependencies program   what morvan itself needs
+#   morvane_install_dependencies tests     that, and what the tests and
+#                                          benchmarks need besides
 
-MORVANE_PACKAGES=(
+MORVANE_PROGRAM_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-qpa-plugins
-  libsdl2-dev libopenmpt-dev libmpg123-dev
+  libsdl2-dev libopenmpt-dev libmpg123-dev zlib1g-dev
+)
+MORVANE_TEST_PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   binutils-mips-linux-gnu
 )
 
 morvane_install_dependencies() {
+  local packages=("${MORVANE_PROGRAM_PACKAGES[@]}")
+  [ "${1:-tests}" = tests ] && packages+=("${MORVANE_TEST_PACKAGES[@]}")
+
+  if ! command -v dpkg-query >/dev/null 2>&1; then
+    echo "This system has no dpkg: make sure these (Debian names) are installed:" >&2
+    echo "  ${packages[*]}" >&2
+    return 0
+  fi
   local missing=()
   local package
-  for package in "${MORVANE_PACKAGES[@]}"; do
+  for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$package")
     fi
@@ -21,15 +35,33 @@ morvane_install_dependencies() {
   [ ${#missing[@]} -eq 0 ] && return 0
 
   echo "Installing missing packages: ${missing[*]}"
+  if ! command -v apt-get >/dev/null 2>&1; then
+    echo "These packages are missing and there is no apt-get to install them: ${missing[*]}" >&2
+    return 1
+  fi
   local sudo=()
   if [ "$(id -u)" -ne 0 ]; then
-    if ! command -v sudo >/dev/null 2>&1; then
-      echo "These packages are missing and there is no sudo to install them: ${missing[*]}" >&2
+    # Never stop to ask for a password: a script run unattended would hang.
+    if ! command -v sudo >/dev/null 2>&1 || ! sudo -n true 2>/dev/null; then
+      echo "These packages are missing and installing them needs root:" >&2
+      echo "  sudo apt-get install ${missing[*]}" >&2
       return 1
     fi
-    sudo=(sudo)
+    sudo=(sudo -n)
   fi
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq || return 1
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
     apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# Configures a build directory with Ninja, or with the generator it was
+# made with before: cmake refuses to switch generators in place.
+morvane_configure() {
+  local dir=$1
+  shift
+  local generator=(-G Ninja)
+  if [ -f "$dir/CMakeCache.txt" ] && grep -q '^CMAKE_GENERATOR:INTERNAL=' "$dir/CMakeCache.txt"; then
+    generator=()
+  fi
+  cmake -S . -B "$dir" "${generator[@]}" "$@"
 }

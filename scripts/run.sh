@@ -4,17 +4,30 @@
 #   scripts/run.sh [ROM] [morvan options...]
 #
 # With nothing on the command line it starts our demo program
-# (tests/roms/demo.S): colour bands, a bouncing ball and a diamond that
-# controller 1 moves.
+# (tests/roms/demo.S, kept ready-built as app/demo.z64): colour bands, a
+# bouncing ball and a diamond that controller 1 moves. Only the program is
+# built: no tests, no benchmarks, no assembler for the test programs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-morvane_install_dependencies
+morvane_install_dependencies program
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build --parallel "$(nproc 2>/dev/null || echo 2)"
+needs_display=1
+for arg in "$@"; do
+  case "$arg" in
+    --headless|--rom-info|--help|-h) needs_display=0 ;;
+  esac
+done
+if [ $needs_display -eq 1 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "There is no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)." >&2
+  echo "Run it inside a desktop session, under xvfb-run, or without a window:" >&2
+  echo "  scripts/run.sh --headless [--frames N] [--screenshot FILE.png] ROM" >&2
+  exit 1
+fi
+
+morvane_configure build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+cmake --build build --target morvan --parallel "$(nproc 2>/dev/null || echo 2)"
 if [ $# -eq 0 ]; then
-  cmake --build build --target rom_demo
-  exec build/app/morvan build/roms/demo.z64
+  exec build/app/morvan app/demo.z64
 fi
 exec build/app/morvan "$@"

@@ -10,35 +10,41 @@
 # Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/deps.sh
-morvane_install_dependencies
 
 mode=plain
 for arg in "$@"; do
   case "$arg" in
-    --sanitize) mode=sanitize ;;
-    --tsan) mode=tsan ;;
+    --sanitize|--tsan)
+      if [ "$mode" != plain ] && [ "$mode" != "${arg#--}" ]; then
+        echo "--sanitize and --tsan cannot be combined: run them one after the other." >&2
+        exit 2
+      fi
+      mode=${arg#--}
+      ;;
     *) echo "Unknown option $arg" >&2; exit 2 ;;
   esac
 done
+
+source scripts/deps.sh
+morvane_install_dependencies tests
 
 jobs=$(nproc 2>/dev/null || echo 2)
 case "$mode" in
   plain)
     dir=build
-    flags=(-DCMAKE_BUILD_TYPE=Release)
+    flags=(-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON)
     ;;
   sanitize)
     dir=build-sanitize
-    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON)
+    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON -DBUILD_TESTING=ON)
     ;;
   tsan)
     dir=build-tsan
-    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_TSAN=ON)
+    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_TSAN=ON -DBUILD_TESTING=ON)
     ;;
 esac
 
-cmake -S . -B "$dir" -G Ninja "${flags[@]}"
+morvane_configure "$dir" "${flags[@]}"
 cmake --build "$dir" --parallel "$jobs"
 # Tests that exercise threads get their own core each; ctest's output names
 # every failure.
