@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "core/memory.h"
+#include "core/run_control.h"
+#include "machine/lifecycle.h"
 #include "tests/support/test_support.h"
 #include "video/png.h"
 
@@ -115,6 +119,26 @@ TEST(Headless, StatsLineIsLast) {
   // Two retraces and the rest of the second frame: the run stops just
   // before the third retrace would come, at three retrace periods.
   EXPECT_EQ(instructions, 3 * 625000ull);
+}
+
+// SIGTERM (and SIGINT, SIGHUP) ends a run cleanly: the machine stops, no
+// output is written, and the status says which signal it was.
+TEST(Headless, ASignalEndsTheRunWithItsStatus) {
+  const std::string dir = TestSupport::TempDir("headless_signal");
+  int status = -1;
+  std::thread runner([&] {
+    Headless::Options options;
+    options.rom = TestRom("counter");
+    options.frames = 1000000000;  // runs until the signal
+    options.screenshot = dir + "/never.png";
+    status = Headless::Run(options);
+  });
+  // Once the machine has run a while, the signal comes (to this thread).
+  while (!Machine::ThreadAlive() || Machine::Count() < 2000000) std::this_thread::yield();
+  std::raise(SIGTERM);
+  runner.join();
+  EXPECT_EQ(status, Headless::kSignalled + SIGTERM);
+  EXPECT_TRUE(TestSupport::ReadFile(dir + "/never.png").empty()) << "no output after a signal";
 }
 
 uint32_t LittleWord(const std::vector<uint8_t>& b, size_t at) {

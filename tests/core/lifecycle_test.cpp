@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <thread>
 
 #include "core/flags.h"
@@ -214,6 +219,34 @@ TEST_F(LifecycleTest, GoingOnAfterAReportInADelaySlotRunsTheReportedInstruction)
   ASSERT_TRUE(TestSupport::RunUntil([] { return Memory::PeekWord(0x80100000) == 0x600DD0E5; }));
   EXPECT_EQ(Memory::PeekWord(0x80100004), 7u) << "the reported instruction ran";
   EXPECT_EQ(Memory::PeekWord(0x80100008), 1u) << "and the branch was taken after it";
+}
+
+// Waits for a child process, at most about `seconds`; -1 when it did not
+// end (it is killed then).
+int WaitForChild(pid_t child, int seconds) {
+  for (int tenths = 0; tenths < seconds * 100; ++tenths) {
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == child) return status;
+    usleep(10000);
+  }
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  return -1;
+}
+
+// exit() while the machine runs (what a lost display makes the window
+// system do) stops the emulation thread before anything it uses goes away,
+// and the process ends with the status it was given.
+TEST(LifecycleExitTest, ExitWhileRunningEndsTheProcess) {
+  const std::string rom = TestRom("counter");
+  char* const argv[] = {const_cast<char*>(EXIT_WHILE_RUNNING_PATH), const_cast<char*>(rom.c_str()),
+                        nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, EXIT_WHILE_RUNNING_PATH, nullptr, nullptr, argv, environ), 0);
+  const int status = WaitForChild(child, 60);
+  ASSERT_NE(status, -1) << "the process hung at exit";
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 7);
 }
 
 }  // namespace

@@ -276,6 +276,9 @@ TEST_F(Cop0Test, MaskedTimerWaitsForIm7) {
   Cop0::WriteRegister(Cop0Reg::Status, StatusBit::IE | StatusBit::IM7);
   ASSERT_TRUE(Events::IsQueued(Events::Event::CompareInterrupt));
   EXPECT_EQ(Events::EarliestEvent()->time, 900u);
+  // A second write before the delivery queues it no second time.
+  Cop0::WriteRegister(Cop0Reg::Status, StatusBit::IE | StatusBit::IM7);
+  EXPECT_EQ(Events::PendingEventCount(), 1u);
   Events::DeliverNextEvent();
   EXPECT_FALSE(cpu.timerBuffered);
   EXPECT_NE(Cop0Register(Cop0Reg::Cause) & CauseBit::IP7, 0u);

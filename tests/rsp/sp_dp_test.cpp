@@ -141,6 +141,41 @@ TEST_F(SpDpTest, DpcStatusCommandsAndTheirLogLines) {
   EXPECT_LT(text.find("Clearing TMEM"), text.find("Clearing clock"));
 }
 
+// The CPU and the RSP take turns: while a long task runs on, the CPU's own
+// display-list writes and register reads never meet the RSP's (a data race
+// the thread sanitizer would report), and the task goes on in the next
+// turn.
+TEST_F(SpDpTest, TheCpuAndTheRspNeverDrawAtOnce) {
+  Rdp::dumpEnabled.store(false);
+  Memory::PokeWord(kDmem + 0x800, 0xF7000000);  // Set Fill Color
+  Memory::PokeWord(kDmem + 0x804, 0x11111111);
+  Load({
+      Addiu(1, 0, 0x800), Mtc0(1, 8),  // DPC_START_REG
+      Addiu(2, 0, 0x808),
+      Mtc0(2, 9),        // 0x0C: DPC_END_REG, over and over
+      Beq(0, 0, -2),     // 0x10
+      kNop,
+  });
+  Memory::WriteWord(kSpPc, kImem);
+  Memory::WriteWord(kSpStatus, 0x5);
+  ASSERT_TRUE(Rsp::Running()) << "the task runs on after its first turn";
+  ASSERT_TRUE(Events::IsQueued(Events::Event::RspTurn));
+  for (int turn = 0; turn < 20; ++turn) {
+    // The CPU's turn: it writes the same display processor's registers.
+    Memory::WriteWord(kDpcStart, 0x800);
+    Memory::WriteWord(kDpcStart + 4, 0x808);
+    EXPECT_EQ(DP::state.DPC_CURRENT_REG, 0x04000808u);
+    // The RSP's next turn.
+    Events::count = Events::TimeOf(Events::Event::RspTurn);
+    Events::DeliverNextEvent();
+    ASSERT_TRUE(Rsp::Running());
+  }
+  Memory::WriteWord(kSpStatus, 0x2);
+  EXPECT_FALSE(Rsp::Running());
+  EXPECT_FALSE(Events::IsQueued(Events::Event::RspTurn));
+  Rdp::dumpEnabled.store(true);
+}
+
 TEST_F(SpDpTest, ClearInterruptCommandAlsoAcknowledgesTheSpLine) {
   MI::state.MI_INTR_REG = MiIntr::SP | MiIntr::VI;
   MI::state.buffered = MiIntr::SP;
