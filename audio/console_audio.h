@@ -23,8 +23,6 @@ class HeadlessAudioSink : public ConsoleAudioSink {
   void SetConsoleAudioRate(int hz) override;
   void SetConsoleSampleBits(int bits) override;
 
-  int Rate() const { return rate_; }
-  int SampleBits() const { return bits_; }
   uint32_t BuffersPlayed() const { return buffers_; }
   uint64_t FramesRecorded() const { return frames_; }
 

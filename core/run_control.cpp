@@ -123,11 +123,6 @@ void Step() {
   parkChanged.wait(lock, [generation] { return parkGeneration != generation || !threadAlive; });
 }
 
-void PauseAndWait() {
-  Pause();
-  WaitUntilStopped();
-}
-
 void ResumeUntilNextPark() {
   std::unique_lock<std::mutex> lock(parkMutex);
   if (!threadAlive) return;

@@ -100,8 +100,6 @@ void Pause();
 void Resume();
 // Runs exactly one pass of a paused machine and waits until it parks again.
 void Step();
-// Pauses and waits until the emulation thread has parked (or has ended).
-void PauseAndWait();
 // Resumes and waits until the emulation thread parks again (something
 // paused it: a report, an event that stops a run) or ends.
 void ResumeUntilNextPark();

@@ -25,9 +25,7 @@ class HeadlessHost : public Host {
   void Use(ConsoleAudioSink* audio) { audio_ = audio; }
   void Use(ControllerInput* controllers) { controllers_ = controllers; }
 
-  HeadlessUserInterface& OwnUi() { return ownUi_; }
   HeadlessAudioSink& OwnAudio() { return ownAudio_; }
-  HeadlessControllers& OwnControllers() { return ownControllers_; }
 
  private:
   HeadlessUserInterface ownUi_;

@@ -40,8 +40,6 @@ Thread& EmulationThread() {
 bool started = false;  // window thread only
 
 std::atomic<bool> terminated{false};
-std::mutex terminationMutex;
-std::string terminationMessage;
 
 // Set while the emulation thread is parked or not running.
 uint64_t framesToRun = 0;
@@ -55,10 +53,6 @@ void EmulationThreadBody() {
   FaultGuard::FaultRecord fault;
   if (!FaultGuard::Run([] { Cpu::RunCpu(); }, &fault)) {
     const std::string message = Memory::FaultMessage(fault.address, cpu.PC, "");
-    {
-      std::lock_guard<std::mutex> lock(terminationMutex);
-      terminationMessage = message;
-    }
     terminated.store(true);
     UI().ShowMessage(message, "Fatal Non-recoverable Error", MessageOwner::None);
   }
@@ -183,14 +177,7 @@ void StopEmulationThread() {
   GetHost().EmulationStopped();
 }
 
-bool EmulationThreadStarted() { return started; }
-
 bool Terminated() { return terminated.load(); }
-
-std::string TerminationMessage() {
-  std::lock_guard<std::mutex> lock(terminationMutex);
-  return terminationMessage;
-}
 
 void RunUntilCount(uint64_t count) {
   if (!ThreadAlive()) return;

@@ -28,12 +28,10 @@ void ResetChips();
 
 void StartEmulationThread();
 void StopEmulationThread();
-bool EmulationThreadStarted();
 
 // The emulation thread was ended by a host access fault (until the next
-// reset); the message it showed.
+// reset).
 bool Terminated();
-std::string TerminationMessage();
 
 // --- running a paused machine deterministically (tests, the headless runner)
 

@@ -10,6 +10,5 @@ namespace Clock {
 uint32_t Milliseconds();
 // Seconds since the process started, high resolution.
 double Seconds();
-void SleepMilliseconds(uint32_t milliseconds);
 
 }  // namespace Clock

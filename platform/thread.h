@@ -21,7 +21,6 @@ class Thread {
   void Resume();
   void Join();
   bool Joinable() const { return thread_.joinable(); }
-  bool IsCurrent() const { return thread_.get_id() == std::this_thread::get_id(); }
   // Applied when the thread passes its start gate: call before Resume().
   void SetPriority(ThreadPriority priority);
 

@@ -25,19 +25,9 @@ void HeadlessUserInterface::ShowMessage(const std::string& text, const std::stri
   }
 }
 
-void HeadlessUserInterface::PostCommand(int commandId) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  posted_.push_back(commandId);
-}
-
 void HeadlessUserInterface::EnableMenuItem(int commandId, bool enabled) {
   std::lock_guard<std::mutex> lock(mutex_);
   enabled_.emplace_back(commandId, enabled);
-}
-
-void HeadlessUserInterface::CheckMenuItem(int commandId, bool checked) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  checked_.emplace_back(commandId, checked);
 }
 
 void HeadlessUserInterface::SetWindowTitle(const std::string& title) {
@@ -81,11 +71,6 @@ std::vector<HeadlessUserInterface::Message> HeadlessUserInterface::Messages() {
   return messages_;
 }
 
-std::vector<int> HeadlessUserInterface::PostedCommands() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return posted_;
-}
-
 std::string HeadlessUserInterface::WindowTitle() {
   std::lock_guard<std::mutex> lock(mutex_);
   return title_;
@@ -96,11 +81,6 @@ int HeadlessUserInterface::MenuEnabled(int commandId) {
   return Lookup(enabled_, commandId);
 }
 
-int HeadlessUserInterface::MenuChecked(int commandId) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return Lookup(checked_, commandId);
-}
-
 std::vector<std::string> HeadlessUserInterface::ProgressLog() {
   std::lock_guard<std::mutex> lock(mutex_);
   return progress_;
@@ -109,9 +89,7 @@ std::vector<std::string> HeadlessUserInterface::ProgressLog() {
 void HeadlessUserInterface::Clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   messages_.clear();
-  posted_.clear();
   enabled_.clear();
-  checked_.clear();
   progress_.clear();
   title_.clear();
 }

@@ -24,7 +24,6 @@ class PictureWidget : public QWidget {
   // Full screen keeps 4:3 inside the screen; the window stretches the
   // picture to the client size + 1 as recorded in the display state.
   void SetFullScreen(bool fullScreen) { fullScreen_.store(fullScreen); }
-  bool FullScreen() const { return fullScreen_.load(); }
   // Window thread: inside paintEvent.
   bool Painting() const { return painting_; }
 
