@@ -24,6 +24,8 @@ class WaveDevice {
             std::string* error);
   void Close();
   bool IsOpen() const { return device_.load() != 0; }
+  // SDL's id of the open device (0 when closed).
+  uint32_t DeviceId() const { return device_.load(); }
 
   uint8_t* LoopBuffer() { return loop_.data(); }
   uint32_t LoopBytes() const { return static_cast<uint32_t>(loop_.size()); }
@@ -36,6 +38,7 @@ class WaveDevice {
   // Everything before `writtenBytes` holds sound to play; the device never
   // reads beyond it (it plays silence instead when it catches up).
   void Publish(uint64_t writtenBytes) { written_.store(writtenBytes, std::memory_order_release); }
+  uint64_t PublishedBytes() const { return written_.load(std::memory_order_acquire); }
 
   void Start();
   void Pause();
