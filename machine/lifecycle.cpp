@@ -181,6 +181,10 @@ bool Terminated() { return terminated.load(); }
 
 void RunUntilCount(uint64_t count) {
   if (!ThreadAlive()) return;
+  // Paused first: a machine that runs could reach the stop before the wait
+  // for it begins.
+  Pause();
+  WaitUntilStopped();
   RunWhileParked([count] {
     stopEndsFrames = false;
     Events::CancelEvent(Events::Event::StopRun);

@@ -35,8 +35,8 @@ bool Terminated();
 
 // --- running a paused machine deterministically (tests, the headless runner)
 
-// Lets the paused machine run until the count reaches `count` and waits
-// until it has parked again. It stops earlier when something else pauses it
+// Lets the machine (paused first, if it runs) run until the count reaches
+// `count` and waits until it has parked again. It stops earlier when something else pauses it
 // (a report) or its thread ends (a host fault).
 void RunUntilCount(uint64_t count);
 // Runs a paused machine in steps of `step` counts until done() holds

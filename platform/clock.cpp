@@ -19,4 +19,8 @@ double Seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - processStart).count();
 }
 
+void SleepMilliseconds(uint32_t milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
 }  // namespace Clock

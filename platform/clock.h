@@ -10,5 +10,6 @@ namespace Clock {
 uint32_t Milliseconds();
 // Seconds since the process started, high resolution.
 double Seconds();
+void SleepMilliseconds(uint32_t milliseconds);
 
 }  // namespace Clock

@@ -30,6 +30,11 @@ void HeadlessUserInterface::EnableMenuItem(int commandId, bool enabled) {
   enabled_.emplace_back(commandId, enabled);
 }
 
+void HeadlessUserInterface::CheckMenuItem(int commandId, bool checked) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  checked_.emplace_back(commandId, checked);
+}
+
 void HeadlessUserInterface::SetWindowTitle(const std::string& title) {
   std::lock_guard<std::mutex> lock(mutex_);
   title_ = title;
@@ -81,6 +86,11 @@ int HeadlessUserInterface::MenuEnabled(int commandId) {
   return Lookup(enabled_, commandId);
 }
 
+int HeadlessUserInterface::MenuChecked(int commandId) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return Lookup(checked_, commandId);
+}
+
 std::vector<std::string> HeadlessUserInterface::ProgressLog() {
   std::lock_guard<std::mutex> lock(mutex_);
   return progress_;
@@ -90,6 +100,7 @@ void HeadlessUserInterface::Clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   messages_.clear();
   enabled_.clear();
+  checked_.clear();
   progress_.clear();
   title_.clear();
 }

@@ -62,7 +62,7 @@ class HeadlessUserInterface : public UserInterface {
                    MessageOwner owner) override;
   void PostCommand(int) override {}
   void EnableMenuItem(int commandId, bool enabled) override;
-  void CheckMenuItem(int, bool) override {}
+  void CheckMenuItem(int commandId, bool checked) override;
   void SetWindowTitle(const std::string& title) override;
   void ShowWaitWindow(const std::string& title, const std::string& text) override;
   void CloseWaitWindow() override;
@@ -78,6 +78,7 @@ class HeadlessUserInterface : public UserInterface {
   std::string WindowTitle();
   // Menu state as last set: -1 never touched, 0 off, 1 on.
   int MenuEnabled(int commandId);
+  int MenuChecked(int commandId);
   // Everything the progress windows showed, one entry per call, e.g.
   // "wait:One Moment...|Preparing ROM memory map...", "progress:...", "step",
   // "percent:50", "close-progress".
@@ -89,6 +90,7 @@ class HeadlessUserInterface : public UserInterface {
   bool echo_;
   std::vector<Message> messages_;
   std::vector<std::pair<int, bool>> enabled_;
+  std::vector<std::pair<int, bool>> checked_;
   std::vector<std::string> progress_;
   std::string title_;
 };
