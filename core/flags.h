@@ -20,6 +20,7 @@ struct ShellState {
   std::atomic<bool> closing{false};  // the main window is being closed
   std::atomic<bool> startupPictureShown{false};
   std::atomic<int> controllerBeingConfigured{0};
+  std::atomic<bool> controllerDialogOpen{false};
 };
 
 extern DebugOptions debug;

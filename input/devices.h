@@ -75,6 +75,10 @@ class InputDevices : public ControllerInput {
   void ClearDeviceState();
   // The window lost the foreground: the devices it holds are lost.
   void WindowLost(CooperativeWindow* window);
+  // Alt+Enter was pressed: kept until the input thread takes it, so a press
+  // shorter than its look at the keys still switches the display.
+  void NoteAltEnter() { altEnter_.store(true); }
+  bool TakeAltEnter() { return altEnter_.exchange(false); }
   // The window goes away: forgotten, so that nothing calls it any more.
   // Returns only when no other thread is inside one of its calls.
   void ForgetWindow(CooperativeWindow* window);
@@ -133,6 +137,7 @@ class InputDevices : public ControllerInput {
   std::atomic<int32_t> mouseX_{0};
   std::atomic<int32_t> mouseY_{0};
   std::atomic<int32_t> mouseZ_{0};
+  std::atomic<bool> altEnter_{false};
 
   std::atomic<bool> keyboardAcquired_{false};
   std::atomic<bool> mouseAcquired_{false};

@@ -50,11 +50,14 @@ void InputThread::Run() {
 }
 
 bool InputThread::PollOnce() {
+  // A press noted before a picture was up does not switch later.
+  const bool pressedSinceLastLook = devices_.TakeAltEnter();
   if (!pictureUp_ || !pictureUp_()) return false;
   uint8_t keys[256];
   devices_.ReadKeyboard(keys);
   const bool alt = (keys[Key::LeftAlt] & kDown) || (keys[Key::RightAlt] & kDown);
-  if (!alt || !(keys[Key::Enter] & kDown)) return false;
+  const bool held = alt && (keys[Key::Enter] & kDown);
+  if (!held && !pressedSinceLastLook) return false;
   if (toggleFullScreen_) toggleFullScreen_();
   return true;
 }

@@ -63,6 +63,10 @@ int RunDesktop(int argc, char** argv, const std::string& rom) {
   QtUserInterface ui(&window);
   DesktopHost host(&ui);
   SetHost(&host);
+  // The keyboard, the mouse and the game controllers; none of them can
+  // fail to open here (a missing one reads as nothing held).
+  host.AttachInput(window.Picture());
+  window.SetInputDevices(&host.Devices());
   window.show();
 
   if (!Video::Backend::InitVideo(&window, window.Picture())) {
@@ -70,12 +74,15 @@ int RunDesktop(int argc, char** argv, const std::string& rom) {
     SetHost(nullptr);
     return 1;
   }
+  // Its failure only silences the program, after saying so.
+  host.StartAudio();
   Video::Backend::LoadStartupPicture();
   window.Picture()->update();
 
   std::string message;
   if (!Machine::InitMachine(&message)) {
     Fatal(message.c_str(), "Fatal Error");
+    host.Shutdown();
     Video::Backend::ShutdownVideo();
     SetHost(nullptr);
     return 1;
@@ -89,6 +96,7 @@ int RunDesktop(int argc, char** argv, const std::string& rom) {
   shell.closing.store(true);
 
   Machine::ShutdownMachine();
+  host.Shutdown();
   Video::Backend::ShutdownVideo();
   SetHost(nullptr);
   return status;

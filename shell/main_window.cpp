@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QMenuBar>
 
 #include "core/commands.h"
@@ -15,6 +14,10 @@
 #include "core/run_control.h"
 #include "machine/lifecycle.h"
 #include "machine/rom_image.h"
+#include "audio/audio_output.h"
+#include "audio/music_player.h"
+#include "input/qt/controller_dialog.h"
+#include "shell/audio_settings_dialog.h"
 #include "shell/menus.h"
 #include "shell/rom_dialogs.h"
 #include "shell/rom_loading.h"
@@ -76,17 +79,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void MainWindow::keyPressEvent(QKeyEvent* event) {
-  // Alt+Enter switches between the window and full screen while a game's
-  // picture is up; full screen has no menu, so this is the way back.
-  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-  if (enter && (event->modifiers() & Qt::AltModifier) && Video::display.depth.load() != 8) {
-    Video::RequestToggleFullScreen();
-    return;
-  }
-  QMainWindow::keyPressEvent(event);
-}
-
 void MainWindow::ResetCommand() {
   if (!shell.romLoaded.load()) return;
   Machine::ResetMachine();
@@ -115,6 +107,13 @@ void MainWindow::PauseCommand() {
 }
 
 void MainWindow::Toggle(int commandId, bool (*flip)()) { CheckItem(commandId, flip()); }
+
+void MainWindow::ConfigureController(int controller) {
+  shell.controllerBeingConfigured.store(controller);
+  if (devices_ == nullptr || shell.controllerDialogOpen.exchange(true)) return;
+  Input::Gui::RunControllerDialog(*devices_, controller, this);
+  shell.controllerDialogOpen.store(false);
+}
 
 void MainWindow::OnCommand(int commandId) {
   switch (commandId) {
@@ -153,25 +152,37 @@ void MainWindow::OnCommand(int commandId) {
     case Command::Controller2:
     case Command::Controller3:
     case Command::Controller4:
-      shell.controllerBeingConfigured.store(commandId - Command::Controller1);
+      ConfigureController(commandId - Command::Controller1);
       break;
+    case Command::AudioSettings:
+      RunAudioSettings(this);
+      break;
+    case Command::CirroluxOpen:
+      OpenMusicCommand(this);
+      break;
+    case Command::CirroluxPlay:
+      MusicPlayer::Play();
+      break;
+    case Command::CirroluxPause:
+      MusicPlayer::TogglePause();
+      break;
+    case Command::CirroluxStop:
+      MusicPlayer::Stop();
+      break;
+    case Command::MixN64Only:
+    case Command::MixCirroluxOnly:
+    case Command::MixBoth:
+      AudioOutput::SetMixMode(commandId - Command::MixN64Only);
+      break;
+    case Command::CirroluxControlPanel:  // never enabled, and without an action
     case Command::RefreshDebuggerWindows:
     case Command::EnterDebugger:
     case Command::CloseDebugger:
     case Command::VideoSettings:
-    case Command::AudioSettings:
     case Command::RegisterFiletypes:
-    case Command::CirroluxControlPanel:
-    case Command::CirroluxOpen:
-    case Command::CirroluxPlay:
-    case Command::CirroluxPause:
-    case Command::CirroluxStop:
-    case Command::MixN64Only:
-    case Command::MixCirroluxOnly:
-    case Command::MixBoth:
     default:
-      // The debugger windows, the settings dialogs and the music player
-      // are not part of the program yet; their items keep their states.
+      // The debugger windows and the video and file-type dialogs are not
+      // part of the program yet; their items keep their states.
       break;
   }
 }

@@ -12,6 +12,10 @@ namespace Video::Backend {
 class PictureWidget;
 }
 
+namespace Input {
+class InputDevices;
+}
+
 namespace Shell {
 
 class MainWindow : public QMainWindow {
@@ -28,6 +32,9 @@ class MainWindow : public QMainWindow {
   // The item of a command id (for tests), or null.
   QAction* Item(int commandId) const { return items_.value(commandId, nullptr); }
 
+  // The devices the controller dialogs edit and capture from.
+  void SetInputDevices(Input::InputDevices* devices) { devices_ = devices; }
+
   // Dialogs run by commands are modal; tests replace the runner to look at
   // them without blocking.
   using DialogRunner = void (*)(class QDialog* dialog);
@@ -35,17 +42,18 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void Run(QDialog* dialog);
   void ResetCommand();
   void PauseCommand();
   void Toggle(int commandId, bool (*flip)());
+  void ConfigureController(int controller);
 
   Video::Backend::PictureWidget* picture_;
   QHash<int, QAction*> items_;
   DialogRunner runDialog_ = nullptr;
+  Input::InputDevices* devices_ = nullptr;
 };
 
 }  // namespace Shell

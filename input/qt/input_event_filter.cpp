@@ -3,10 +3,12 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWheelEvent>
 
 #include "input/key_table.h"
 #include "input/qt/key_event.h"
+#include "platform/qt/ui_thread.h"
 
 namespace Input::Gui {
 
@@ -52,7 +54,9 @@ void InputEventFilter::ConfinePointer(bool confine) {
   if (desired_.exchange(confine) == confine) return;
   // Called from the reading threads too, and with the devices' lock held:
   // the grab itself is always done later, on the window thread.
-  QMetaObject::invokeMethod(this, [this] { Apply(); }, Qt::QueuedConnection);
+  PostToUiThread([filter = QPointer<InputEventFilter>(this)] {
+    if (filter != nullptr) filter->Apply();
+  });
 }
 
 void InputEventFilter::Apply() {
@@ -96,6 +100,9 @@ bool InputEventFilter::OnKey(QEvent* event) {
   if (code == 0) return false;
   const bool press = event->type() == QEvent::KeyPress;
   devices_.SetKey(code, press);
+  // The input thread looks at the keys four times a second; a quick
+  // Alt+Enter between two looks is kept for it.
+  if (press && code == Key::Enter && (key->modifiers() & Qt::AltModifier)) devices_.NoteAltEnter();
   if (press) {
     altAlone_ = IsAlt(code);
   } else if (IsAlt(code) && altAlone_) {

@@ -183,6 +183,13 @@ class InputQtTest : public QObject {
     QCOMPARE(Input::Gui::KeyCodeForQtKey(Qt::Key_Home, true), uint8_t(0x47));
     QCOMPARE(Input::Gui::KeyCodeForQtKey(Qt::Key_Home, false), uint8_t(0xC7));
 
+    // Alt+Enter is kept for the input thread however short the press.
+    QVERIFY(!devices.TakeAltEnter());
+    QTest::keyClick(&widget, Qt::Key_Return, Qt::AltModifier);
+    QVERIFY(devices.TakeAltEnter());
+    QTest::keyClick(&widget, Qt::Key_Return);
+    QVERIFY2(!devices.TakeAltEnter(), "Enter without Alt");
+
     // Another window in front: the keys are lost, and so is the keyboard.
     SendKey(&widget, QEvent::KeyPress, Qt::Key_Control, 97);
     QWidget other;

@@ -47,6 +47,25 @@ TEST(InputThread, PollLooksForAltEnterWhileAPictureIsUp) {
   }
 }
 
+// A quick Alt+Enter, let go before the thread looked, still switches once;
+// one noted before a picture was up does not switch later.
+TEST(InputThread, AnAltEnterBetweenTwoLooksIsKept) {
+  FakeWindow window;
+  InputDevices devices;
+  devices.Acquire(&window);
+  bool pictureUp = false;
+  int toggles = 0;
+  InputThread thread(devices, [&] { return pictureUp; }, [&] { ++toggles; });
+  devices.NoteAltEnter();
+  EXPECT_FALSE(thread.PollOnce());
+  pictureUp = true;
+  EXPECT_FALSE(thread.PollOnce()) << "taken by the look before the picture";
+  devices.NoteAltEnter();
+  EXPECT_TRUE(thread.PollOnce());
+  EXPECT_FALSE(thread.PollOnce()) << "kept for one look only";
+  EXPECT_EQ(toggles, 1);
+}
+
 TEST(InputThread, RunsUntilStoppedAndStartsAgain) {
   FakeWindow window;
   InputDevices devices;

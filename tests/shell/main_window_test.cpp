@@ -457,26 +457,6 @@ class MainWindowTest : public QObject {
     QTRY_VERIFY(!window->isFullScreen());
     QVERIFY(window->menuBar()->isVisible());
     QTRY_COMPARE(window->Picture()->size(), QSize(640, 480));
-
-    // The key itself posts the toggle to the emulation thread, but only
-    // while a game's picture is up.
-    Machine::DropPosted();
-    const int depth = Video::display.depth.load();
-    Video::display.depth.store(8);
-    QTest::keyClick(window, Qt::Key_Return, Qt::AltModifier);
-    QVERIFY(!Machine::gate.HasPosted());
-    Video::display.depth.store(16);
-    QTest::keyClick(window, Qt::Key_Return, Qt::AltModifier);
-    QVERIFY(Machine::gate.HasPosted());
-    {
-      Machine::EmulationThreadScope emulationThread;
-      Machine::RunPosted();
-    }
-    QVERIFY(!Settings::Flag(Settings::settings.windowed));
-    QTRY_VERIFY(window->isFullScreen());
-    ToggleFullScreen();
-    QTRY_VERIFY(!window->isFullScreen());
-    Video::display.depth.store(depth);
   }
 };
 
