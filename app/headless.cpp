@@ -3,10 +3,13 @@
 #include <cinttypes>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
+#include "audio/mixer_recorder.h"
 #include "core/flags.h"
 #include "core/run_control.h"
 #include "core/scheduler.h"
+#include "hw/ai.h"
 #include "machine/headless_host.h"
 #include "machine/lifecycle.h"
 #include "machine/rom_image.h"
@@ -87,9 +90,16 @@ int Run(const Options& options) {
   debug.logMmio.store(options.logMmio);
   Rdp::dumpEnabled.store(options.rdpDump);
 
-  HeadlessAudioSink& audio = host.OwnAudio();
-  if (!options.audioOut.empty() && !audio.RecordTo(options.audioOut.c_str())) {
-    std::fprintf(stderr, "Unable to create %s\n", options.audioOut.c_str());
+  // Recorded through the sound engine, on SDL's silent device: a run
+  // without a window never plays to the sound card.
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  MixerRecorder recorder(AI::BufferPlayed);
+  if (!options.audioOut.empty()) {
+    if (recorder.RecordTo(options.audioOut)) {
+      host.Use(static_cast<ConsoleAudioSink*>(&recorder));
+    } else {
+      std::fprintf(stderr, "Unable to create %s\n", options.audioOut.c_str());
+    }
   }
 
   endingSignal = 0;
@@ -123,7 +133,7 @@ int Run(const Options& options) {
     std::fprintf(stderr, "Unable to write %s\n", options.screenshot.c_str());
   }
   if (options.inspect != nullptr) options.inspect();
-  audio.FinishRecording();
+  if (!recorder.FinishRecording()) std::fprintf(stderr, "Unable to write %s\n", options.audioOut.c_str());
   if (options.stats) {
     const uint64_t instructions = Events::count;
     std::fprintf(options.out, "instructions: %" PRIu64 " seconds: %.3f mips: %.1f\n", instructions,

@@ -25,7 +25,6 @@ class HeadlessHost : public Host {
   void Use(ConsoleAudioSink* audio) { audio_ = audio; }
   void Use(ControllerInput* controllers) { controllers_ = controllers; }
 
-  HeadlessAudioSink& OwnAudio() { return ownAudio_; }
 
  private:
   HeadlessUserInterface ownUi_;

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 #include <sstream>
@@ -145,11 +147,13 @@ uint32_t LittleWord(const std::vector<uint8_t>& b, size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
-// The console's audio, recorded: the WAV's rate and length follow what the
-// program wrote to the audio registers (read back from the register log),
-// and its samples are the program's, left then right. Our own program runs
-// everywhere; the external one when it is beside the project.
-TEST(Headless, AudioOutFollowsTheAudioRegisters) {
+// The console's audio, recorded through the sound engine's mixer: the WAV's
+// rate follows what the program wrote to the audio registers (read back
+// from the register log), its length is what the program played (within
+// one loop buffer of the mixer), and its samples are the program's, left
+// then right, at the mixer's level for two voices (half). Our own program
+// runs everywhere; the external one when it is beside the project.
+TEST(Headless, AudioOutRecordsTheMixersOutputAtTheProgramsRate) {
   struct Case {
     std::string rom;
     bool ours;
@@ -159,6 +163,7 @@ TEST(Headless, AudioOutFollowsTheAudioRegisters) {
   if (!shared.empty()) cases.push_back({shared + "/SingleShotSTEREO16BIT.N64", false});
   const std::string dir = TestSupport::TempDir("headless_audio");
   ASSERT_EQ(chdir(dir.c_str()), 0);
+  constexpr int64_t kLoopBufferBytes = 32768;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rom);
     std::remove("mmio.log");
@@ -170,7 +175,7 @@ TEST(Headless, AudioOutFollowsTheAudioRegisters) {
     ASSERT_EQ(Headless::Run(options), Headless::kComplete);
 
     uint32_t dacRate = 0;
-    uint64_t lengths = 0;
+    int64_t lengths = 0;
     const std::vector<uint8_t> logBytes = TestSupport::ReadFile(dir + "/mmio.log");
     std::istringstream log(std::string(logBytes.begin(), logBytes.end()));
     for (std::string line; std::getline(log, line);) {
@@ -181,7 +186,7 @@ TEST(Headless, AudioOutFollowsTheAudioRegisters) {
       if (std::sscanf(line.c_str(), "%*s Write to AI_LEN_REG (%x)", &value) == 1) lengths += value;
     }
     ASSERT_NE(dacRate, 0u);
-    ASSERT_GT(lengths, 0u);
+    ASSERT_GT(lengths, 0);
 
     const std::vector<uint8_t> wav = TestSupport::ReadFile(dir + "/out.wav");
     ASSERT_GE(wav.size(), 44u);
@@ -189,13 +194,26 @@ TEST(Headless, AudioOutFollowsTheAudioRegisters) {
     EXPECT_EQ(LittleWord(wav, 24), 48681812 / dacRate + 1) << "sample rate";
     EXPECT_EQ(wav[22], 2) << "stereo";
     EXPECT_EQ(wav[34], 16) << "bits per sample";
-    EXPECT_EQ(LittleWord(wav, 40), lengths) << "every byte the program played";
-    ASSERT_EQ(wav.size(), 44 + lengths);
+    const int64_t data = LittleWord(wav, 40);
+    ASSERT_EQ(static_cast<int64_t>(wav.size()), 44 + data);
+    EXPECT_LE(std::abs(data - lengths), kLoopBufferBytes) << "recorded " << data << " of " << lengths;
+
+    auto sample = [&wav](size_t frame, int channel) {
+      const size_t at = 44 + 4 * frame + 2 * channel;
+      return static_cast<int16_t>(wav[at] | wav[at + 1] << 8);
+    };
+    int loudest = 0;
+    for (size_t frame = 0; frame < static_cast<size_t>(data / 4); ++frame) {
+      loudest = std::max({loudest, std::abs(sample(frame, 0)), std::abs(sample(frame, 1))});
+    }
+    EXPECT_GT(loudest, 100) << "silent";
     if (c.ours) {
-      // The first buffer's frames: left 2k + 1, right 2k + 2.
-      for (uint32_t k = 0; k < 256; ++k) {
-        const uint32_t frame = LittleWord(wav, 44 + 4 * k);
-        ASSERT_EQ(frame, (2 * k + 1) | (2 * k + 2) << 16) << "frame " << k;
+      // The first buffer's frame k is left 2k + 1, right 2k + 2: halved,
+      // about k on both sides, the right one above the left, a frame or
+      // two late from the mixer's interpolation.
+      for (int k = 8; k < 240; k += 29) {
+        EXPECT_NEAR(sample(k, 0), k, 3) << "left of frame " << k;
+        EXPECT_NEAR(sample(k, 1) - sample(k, 0), 1, 1) << "right of frame " << k;
       }
     }
   }
