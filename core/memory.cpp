@@ -71,9 +71,12 @@ bool ReserveFlatSpace() {
 
 bool CommitRomSpace() { return VirtualMemory::Commit(base + kRomBase, kRomSize); }
 
+bool CommitSramSpace() { return VirtualMemory::Commit(base + kSramBase, kSramSize); }
+
 void ReleaseFlatSpace() {
   if (base == nullptr) return;
   VirtualMemory::Decommit(base + kRomBase, kRomSize);
+  VirtualMemory::Decommit(base + kSramBase, kSramSize);
   VirtualMemory::Release(base, kFlatSize);
   base = nullptr;
 }

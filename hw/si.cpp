@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/host.h"
+#include "hw/cart_save.h"
 #include "core/interrupts.h"
 #include "core/mmio_log.h"
 #include "core/mmio_registers.h"
@@ -114,6 +115,55 @@ const Mmio::Register registers[] = {
 
 constexpr Mmio::RegisterBlock block = Mmio::Block(registers, /*byOffset=*/true);
 
+// The console byte at offset i of the command block.
+uint8_t CommandByte(uint32_t i) {
+  return static_cast<uint8_t>(state.commandBlock[i / 4] >> (8 * (3 - i % 4)));
+}
+
+// The cartridge's channel (4, its EEPROM) is found the way the PIF finds
+// channels: walking the block, where 0x00 skips a channel, 0xFF is
+// padding, 0xFE ends the commands, and anything else opens a frame of
+// send size, receive size, the command bytes and room for the answer. Its
+// frame is copied into the answers with the EEPROM's answer in place, and
+// bit 0x80 of the receive size set when there is no EEPROM. Byte 63 is the
+// PIF's control byte, never part of a frame.
+void AnswerCartridgeChannel(std::array<uint8_t, 64>& answers) {
+  constexpr uint32_t kEnd = 63;
+  constexpr int kCartridgeChannel = 4;
+  int channel = 0;
+  for (uint32_t i = 0; i < kEnd && channel <= kCartridgeChannel;) {
+    const uint8_t first = CommandByte(i);
+    if (first == 0xFE) return;
+    if (first == 0xFF || first == 0xFD) {
+      ++i;
+      continue;
+    }
+    if (first == 0x00) {
+      ++channel;
+      ++i;
+      continue;
+    }
+    if (i + 2 > kEnd) return;
+    const uint32_t send = first & 0x3F;
+    const uint32_t receive = CommandByte(i + 1) & 0x3F;
+    const uint32_t commandAt = i + 2;
+    const uint32_t answerAt = commandAt + send;
+    if (answerAt + receive > kEnd) return;
+    if (channel == kCartridgeChannel) {
+      uint8_t command[64];
+      for (uint32_t k = 0; k < 2 + send; ++k) answers[i + k] = CommandByte(i + k);
+      for (uint32_t k = 0; k < send; ++k) command[k] = CommandByte(commandAt + k);
+      if (!CartSave::EepromCommand(command, static_cast<int>(send), &answers[answerAt],
+                                   static_cast<int>(receive))) {
+        answers[i + 1] |= 0x80;  // no response
+      }
+      return;
+    }
+    i = answerAt + receive;
+    ++channel;
+  }
+}
+
 }  // namespace
 
 void State::Reset() {
@@ -143,6 +193,7 @@ std::array<uint8_t, 64> BuildAnswers() {
     if (w0 == 0xFF010401 && w1 == 0xFFFFFFFF) AnswerButtons(channel, answer);
     if ((w0 == 0xFE000000 && w1 == 0) || (w0 == 0 && w1 == 1)) break;
   }
+  AnswerCartridgeChannel(answers);
   return answers;
 }
 

@@ -37,6 +37,8 @@ const Memory::MapEntry kMemoryMap[] = {
     {0x04001000, 0x04001FFF, nullptr, nullptr},               // SP IMEM
 };
 
+std::span<const Memory::MapEntry> MemoryMap() { return kMemoryMap; }
+
 void InstallMemoryMap() { Memory::InstallMemoryMap(kMemoryMap, std::size(kMemoryMap)); }
 
 }  // namespace Machine

@@ -393,6 +393,10 @@ void Reset() {
   }
 }
 
+void Serialize(StateVisitor& visitor) {
+  if (processor != nullptr) processor->Serialize(visitor);
+}
+
 void Start() {
   if (processor != nullptr) processor->Start();
 }

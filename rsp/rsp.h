@@ -3,6 +3,8 @@
 // CPU, while the CPU side starts, halts and resets it.
 #pragma once
 
+class StateVisitor;
+
 namespace Rsp {
 
 // Constructs the one RspProcessor, whose idle thread starts with it.
@@ -23,5 +25,9 @@ bool Running();
 bool ThreadEnded();
 // Installs the RspTurn event's handler.
 void Install();
+// Registers, vector unit and the running flag, both ways; with no turn in
+// progress (the emulation thread parked). A running task goes on at its
+// next RspTurn event.
+void Serialize(StateVisitor& visitor);
 
 }  // namespace Rsp
