@@ -14,6 +14,7 @@
 #include "core/run_control.h"
 #include "machine/lifecycle.h"
 #include "machine/rom_image.h"
+#include "machine/save_state.h"
 #include "audio/audio_output.h"
 #include "audio/music_player.h"
 #include "input/qt/controller_dialog.h"
@@ -47,6 +48,16 @@ MainWindow::MainWindow() : picture_(new Video::Backend::PictureWidget(this)) {
   move(0, 0);
   picture_->resize(640, 480);
   resize(640, 480 + menuBar()->sizeHint().height());
+
+  // F5 and F7 save and load the image's quick slot; the keys still reach
+  // the game's controllers as well.
+  auto* quickSave = new QAction("Quick Save", this);
+  quickSave->setShortcut(Qt::Key_F5);
+  connect(quickSave, &QAction::triggered, this, [this] { StateCommand(true, true); });
+  auto* quickLoad = new QAction("Quick Load", this);
+  quickLoad->setShortcut(Qt::Key_F7);
+  connect(quickLoad, &QAction::triggered, this, [this] { StateCommand(false, true); });
+  addActions({quickSave, quickLoad});
 
   // Coming back to the program restores the surfaces of a running picture.
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
@@ -106,6 +117,50 @@ void MainWindow::PauseCommand() {
   }
 }
 
+void MainWindow::StateCommand(bool save, bool quick) {
+  if (!shell.romLoaded.load()) {
+    // Load State is offered without an image, but a state needs its own.
+    if (!save) {
+      UI().ShowMessage("Open the ROM the state was saved from first, then load the state.",
+                       "Load State", MessageOwner::MainWindow);
+    }
+    return;
+  }
+  const bool wasRunning = Machine::gate.Running();
+  std::string path;
+  if (quick) {
+    path = SaveState::SlotPath(0);
+  } else {
+    // The state is the one of the moment the command came, however long
+    // the choice takes.
+    Machine::Pause();
+    GetHost().ReleaseInput();
+    if (!ChooseStateFile(this, save, &path)) {
+      if (wasRunning) {
+        Machine::Resume();
+        GetHost().AcquireInput();
+      }
+      return;
+    }
+  }
+  std::string error;
+  const bool done = save ? SaveState::SaveToFile(path, &error) : SaveState::LoadFromFile(path, &error);
+  if (!done) UI().ShowMessage(error, save ? "Save State" : "Load State", MessageOwner::MainWindow);
+
+  bool run = wasRunning;
+  if (done && !save) {
+    // A loaded state runs unless the user paused or debugs; a machine a
+    // fault had stopped comes back to life with it.
+    run = !shell.debuggerOpen.load() && !Item(Command::Pause)->isChecked();
+    shell.startupPictureShown.store(false);
+    if (shell.debuggerOpen.load()) OnCommand(Command::RefreshDebuggerWindows);
+  }
+  if (run) {
+    Machine::Resume();
+    if (!quick) GetHost().AcquireInput();
+  }
+}
+
 void MainWindow::Toggle(int commandId, bool (*flip)()) { CheckItem(commandId, flip()); }
 
 void MainWindow::ConfigureController(int controller) {
@@ -124,8 +179,10 @@ void MainWindow::OnCommand(int commandId) {
       Run(CreateAboutDialog(this));
       break;
     case Command::LoadState:
+      StateCommand(false, false);
+      break;
     case Command::SaveState:
-      // There is no state format.
+      StateCommand(true, false);
       break;
     case Command::Reset:
       ResetCommand();

@@ -47,6 +47,8 @@ class MainWindow : public QMainWindow {
   void Run(QDialog* dialog);
   void ResetCommand();
   void PauseCommand();
+  // Save State..., Load State... (quick: F5/F7 with the image's slot 0).
+  void StateCommand(bool save, bool quick);
   void Toggle(int commandId, bool (*flip)());
   void ConfigureController(int controller);
 

@@ -26,6 +26,7 @@
 #include "machine/lifecycle.h"
 #include "core/memory.h"
 #include "machine/rom_image.h"
+#include "machine/save_state.h"
 #include "core/flags.h"
 #include "core/run_control.h"
 #include "cpu/cpu_state.h"
@@ -336,6 +337,60 @@ class MainWindowTest : public QObject {
     QCOMPARE(lastDialogFields, (QStringList{QString::fromStdString(path), "SHELL TEST IMAGE",
                                             "ST", "N [Nintendo]", "J [Japan]", "80000400h",
                                             "00000000h", "00000000h"}));
+  }
+
+  // F5 and F7 save and load the image's quick slot where the machine stands;
+  // the menu's commands choose a file with the machine held still; a file
+  // that is not a state is refused with a message and changes nothing.
+  void statesThroughTheQuickKeysAndTheMenu() {
+    setenv("XDG_DATA_HOME", (WorkDir() + "/data").c_str(), 1);
+    window->OnCommand(Command::LoadState);  // no image: refused before any dialog
+    QCOMPARE(ui->Messages().size(), size_t{1});
+    QVERIFY(ui->Messages()[0].text.find("Open the ROM") != std::string::npos);
+
+    Load(TestSupport::TestRom("demo"));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    window->OnCommand(Command::Pause);
+    const uint64_t saved = Machine::Count();
+    QTest::keyClick(window, Qt::Key_F5);
+    QVERIFY(std::filesystem::exists(SaveState::SlotPath(0)));
+    QVERIFY(SaveState::SlotPath(0).ends_with("/project-morvane/states/demo.slot0.mst"));
+    window->OnCommand(Command::Pause);
+    QTRY_VERIFY(Machine::Count() > saved + 1000000);
+    window->OnCommand(Command::Pause);
+    QTest::keyClick(window, Qt::Key_F7);
+    QCOMPARE(Machine::Count(), saved);
+    QVERIFY2(!Machine::gate.Running(), "a paused machine stays paused");
+
+    // Save State... suggests the image's name; a name without an extension
+    // gets ours.
+    QString suggested;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      suggested = dialog->selectedFiles().value(0);
+      dialog->selectFile(QString::fromStdString(WorkDir() + "/mine"));
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    window->OnCommand(Command::SaveState);
+    QVERIFY(suggested.endsWith("/demo.mst"));
+    QVERIFY(std::filesystem::exists(WorkDir() + "/mine.mst"));
+
+    const std::string bad = WriteImage("not_a_state.mst", 16384);
+    const size_t messages = ui->Messages().size();
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      dialog->selectFile(QString::fromStdString(bad));
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    window->OnCommand(Command::LoadState);
+    QCOMPARE(ui->Messages().size(), messages + 1);
+    QCOMPARE(QString::fromStdString(ui->Messages().back().caption), QString("Load State"));
+    QVERIFY(ui->Messages().back().text.find("not a Project Morvane save state") != std::string::npos);
+    QCOMPARE(Machine::Count(), saved);
+    unsetenv("XDG_DATA_HOME");
   }
 
   void romInfoWithManufacturerZero() {
