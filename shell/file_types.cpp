@@ -248,7 +248,8 @@ std::string DesktopEntryPath() { return DataHome() + "/applications/" + kDesktop
 std::vector<std::string> MimeDirectories() {
   std::vector<std::string> directories = {DataHome() + "/mime"};
   const char* dirs = std::getenv("XDG_DATA_DIRS");
-  const std::string list = dirs != nullptr && *dirs != '\0' ? dirs : "/usr/local/share/:/usr/share/";
+  const std::string list =
+      dirs != nullptr && *dirs != '\0' ? dirs : "/usr/local/share/:/usr/share/";
   size_t start = 0;
   while (start <= list.size()) {
     const size_t colon = std::min(list.find(':', start), list.size());
@@ -306,7 +307,8 @@ int StrongestOtherClaim(const std::string& extension, const std::string& ownType
         continue;
       }
       if (type == own || dropped.count(type) != 0) continue;
-      const bool same = entry.caseSensitive ? entry.pattern == glob : Lower(entry.pattern) == Lower(glob);
+      const bool same =
+          entry.caseSensitive ? entry.pattern == glob : Lower(entry.pattern) == Lower(glob);
       if (same) strongest = std::max(strongest, entry.weight);
     }
     dropped.insert(droppedHere.begin(), droppedHere.end());

@@ -91,7 +91,8 @@ FileTypesDialog::FileTypesDialog(QWidget* parent) : QDialog(parent) {
 
 std::array<bool, 4> FileTypesDialog::Choices() const {
   std::array<bool, 4> choices{};
-  for (size_t i = 0; i < boxes_.size(); ++i) choices[i] = boxes_[i] != nullptr && boxes_[i]->isChecked();
+  for (size_t i = 0; i < boxes_.size(); ++i)
+    choices[i] = boxes_[i] != nullptr && boxes_[i]->isChecked();
   return choices;
 }
 

@@ -126,8 +126,8 @@ VideoSettingsDialog::VideoSettingsDialog(QWidget* parent, const VideoActions& ac
   const uint32_t stored = settings.videoDriver;
   // A screen that has gone leaves the list without a choice; the stored
   // one stays until the user picks another.
-  driver_->setCurrentIndex(stored < static_cast<uint32_t>(driver_->count()) ? static_cast<int>(stored)
-                                                                           : -1);
+  driver_->setCurrentIndex(
+      stored < static_cast<uint32_t>(driver_->count()) ? static_cast<int>(stored) : -1);
   const bool windowed = Flag(settings.windowed);
   windowed_->setChecked(windowed);
   fullScreen_->setChecked(!windowed);
@@ -174,7 +174,8 @@ bool VideoSettingsDialog::Store() {
     actions_.stopFrameLimiter();
   }
   SetFlag(settings.lockFrameRate, locked);
-  if (driver_->currentIndex() >= 0) settings.videoDriver = static_cast<uint32_t>(driver_->currentIndex());
+  if (driver_->currentIndex() >= 0)
+    settings.videoDriver = static_cast<uint32_t>(driver_->currentIndex());
 
   // A game's picture takes the new mode at once; before one is up the
   // start-up picture keeps its window.

@@ -1,6 +1,5 @@
 #include "shell/window_scale.h"
 
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>

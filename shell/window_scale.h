@@ -14,8 +14,8 @@
 namespace WindowScale {
 
 struct Setting {
-  int factor = 2;               // 1 to 4
-  bool integerScaling = true;   // whole multiples, no smoothing
+  int factor = 2;              // 1 to 4
+  bool integerScaling = true;  // whole multiples, no smoothing
 };
 
 // SettingsDirectory()/window.conf

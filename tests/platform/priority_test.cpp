@@ -20,13 +20,13 @@ TEST(PermittedNice, AsFarAsTheLimitAllows) {
     unsigned long long limit;
     int result;
   } cases[] = {
-      {-10, 0, 0, 0},       // no limit granted: stay
-      {-10, 0, 20, 0},      // the limit's floor is nice 0: nothing better
-      {-10, 0, 25, -5},     // part of the way
-      {-10, 0, 30, -10},    // all of it
-      {-10, 0, 40, -10},    // more than enough
-      {-10, 0, ~0ull, -10}, // unlimited
-      {-5, -8, 30, -8},     // already better than asked: kept
+      {-10, 0, 0, 0},        // no limit granted: stay
+      {-10, 0, 20, 0},       // the limit's floor is nice 0: nothing better
+      {-10, 0, 25, -5},      // part of the way
+      {-10, 0, 30, -10},     // all of it
+      {-10, 0, 40, -10},     // more than enough
+      {-10, 0, ~0ull, -10},  // unlimited
+      {-5, -8, 30, -8},      // already better than asked: kept
       {-10, -3, 25, -5},
   };
   for (const Case& c : cases) {

@@ -82,8 +82,9 @@ TEST_F(FileTypesTest, RegisteringOnlyTheGivenExtensionsRunsEachToolOnce) {
   EXPECT_EQ(result.Message(), "");
   EXPECT_EQ(FileTypes::QueryFileTypes(), (std::array<bool, 4>{true, false, true, false}));
   // Two packages written, each database rebuilt once.
-  EXPECT_EQ(Runs(), (std::vector<std::string>{"update-mime-database " + data + "/mime",
-                                              "update-desktop-database " + data + "/applications"}));
+  EXPECT_EQ(Runs(),
+            (std::vector<std::string>{"update-mime-database " + data + "/mime",
+                                      "update-desktop-database " + data + "/applications"}));
 
   // Registering .bin alone leaves the others as they are, and an unset
   // flag never unregisters.
@@ -123,8 +124,8 @@ TEST_F(FileTypesTest, AnExtensionClaimedByAnotherProgramIsNotOurs) {
     bool registered;
   } cases[] = {
       {"nobody else", "", "", 60, true},
-      {"our own entries in the user's database", "60:application/x-DoctorV64Image:*.n64\n", "",
-       60, true},
+      {"our own entries in the user's database", "60:application/x-DoctorV64Image:*.n64\n", "", 60,
+       true},
       {"a weaker claim", "", "50:application/x-n64-rom:*.n64\n", 60, true},
       {"an equal claim", "", "60:application/x-n64-rom:*.n64\n", 60, false},
       {"an older package of ours against the usual claim", "", "50:application/x-n64-rom:*.n64\n",
@@ -144,18 +145,20 @@ TEST_F(FileTypesTest, AnExtensionClaimedByAnotherProgramIsNotOurs) {
     std::filesystem::remove_all(system);
     WriteText(data + "/mime/globs2", c.userGlobs);
     SystemGlobs(c.systemGlobs);
-    const std::string weight = c.ourWeight == 0 ? "" : " weight=\"" + std::to_string(c.ourWeight) + "\"";
-    WriteText(FileTypes::PackagePath(".n64"),
-              "<mime-info><mime-type type=\"" + ours + "\"><glob pattern=\"*.n64\"" + weight +
-                  "/></mime-type></mime-info>\n");
+    const std::string weight =
+        c.ourWeight == 0 ? "" : " weight=\"" + std::to_string(c.ourWeight) + "\"";
+    WriteText(FileTypes::PackagePath(".n64"), "<mime-info><mime-type type=\"" + ours +
+                                                  "\"><glob pattern=\"*.n64\"" + weight +
+                                                  "/></mime-type></mime-info>\n");
     EXPECT_EQ(FileTypes::IsExtensionRegistered(".n64", "DoctorV64Image"), c.registered) << c.what;
   }
 }
 
 TEST_F(FileTypesTest, RegisteringOutweighsTheOtherClaims) {
   InstallBothTools();
-  SystemGlobs("50:application/x-n64-rom:*.n64\n85:application/x-cd-image:*.bin\n"
-              "100:application/x-stubborn:*.u64\n");
+  SystemGlobs(
+      "50:application/x-n64-rom:*.n64\n85:application/x-cd-image:*.bin\n"
+      "100:application/x-stubborn:*.u64\n");
   FileTypes::RegisterFileTypes({true, true, true, true});
   // .u64 is claimed with the highest weight there is, so it stays theirs.
   EXPECT_EQ(FileTypes::QueryFileTypes(), (std::array<bool, 4>{true, false, true, true}));
@@ -175,16 +178,37 @@ TEST_F(FileTypesTest, WhatWentWrongIsOneMessage) {
     std::vector<std::string> runs;  // relative to the data directory
     std::string message;
   } cases[] = {
-      {"all there", true, true, 0, false, {"update-mime-database /mime", "update-desktop-database /applications"}, ""},
-      {"no desktop tool", true, false, 0, false, {"update-mime-database /mime"},
+      {"all there",
+       true,
+       true,
+       0,
+       false,
+       {"update-mime-database /mime", "update-desktop-database /applications"},
+       ""},
+      {"no desktop tool",
+       true,
+       false,
+       0,
+       false,
+       {"update-mime-database /mime"},
        "The file types were saved, but update-desktop-database (desktop-file-utils) is not "
        "installed, so the desktop may not open them with Project Morvane until its databases "
        "are updated."},
-      {"neither tool", false, false, 0, false, {},
+      {"neither tool",
+       false,
+       false,
+       0,
+       false,
+       {},
        "The file types were saved, but update-mime-database (shared-mime-info) and "
        "update-desktop-database (desktop-file-utils) are not installed, so the desktop may not "
        "open them with Project Morvane until its databases are updated."},
-      {"a tool that fails", false, true, 3, false, {"update-desktop-database /applications"},
+      {"a tool that fails",
+       false,
+       true,
+       3,
+       false,
+       {"update-desktop-database /applications"},
        "The file types were saved, but update-mime-database (shared-mime-info) is not installed "
        "and update-desktop-database (exit status 3) failed, so the desktop may not open them "
        "with Project Morvane until its databases are updated."},
@@ -205,7 +229,8 @@ TEST_F(FileTypesTest, WhatWentWrongIsOneMessage) {
       home = root + "/a-file/share";
       setenv("XDG_DATA_HOME", home.c_str(), 1);
     }
-    const FileTypes::RegistrationResult result = FileTypes::RegisterFileTypes({false, false, true, false});
+    const FileTypes::RegistrationResult result =
+        FileTypes::RegisterFileTypes({false, false, true, false});
     std::vector<std::string> expectedRuns;
     for (const std::string& run : c.runs) {
       const size_t blank = run.find(' ');

@@ -202,12 +202,14 @@ class MainWindowTest : public QObject {
     QCOMPARE(menus, (QStringList{"&File", "&Options", "Cirro&lux", "&Debug", "&Help"}));
     // The scale is a submenu of Options, under the video settings.
     QStringList options;
-    for (QAction* item : window->menuBar()->actions()[1]->menu()->actions()) options << item->text();
+    for (QAction* item : window->menuBar()->actions()[1]->menu()->actions())
+      options << item->text();
     QCOMPARE(options, (QStringList{"&Video Settings...", "Window &Scale", "&Audio Settings...", "",
                                    "Controller &1...", "Controller &2...", "Controller &3...",
                                    "Controller &4...", "", "&Register Filetypes..."}));
     QStringList scales;
-    for (QAction* item : qobject_cast<QMenu*>(window->Item(Command::WindowScale1x)->parent())->actions()) {
+    for (QAction* item :
+         qobject_cast<QMenu*>(window->Item(Command::WindowScale1x)->parent())->actions()) {
       scales << item->text();
     }
     QCOMPARE(scales, (QStringList{"&1x", "&2x", "&3x", "&4x", "", "&Integer Scaling"}));

@@ -153,7 +153,8 @@ class SettingsDialogsTest : public QObject {
     for (int i = 0; i < drivers->count(); ++i) entries << drivers->itemText(i);
     QCOMPARE(entries, (QStringList{"Main (1920x1080, primary)", "Side (1280x1024)"}));
     bool labelled = false;
-    for (auto* label : dialog.findChildren<QLabel*>()) labelled |= label->text() == "Driver:" && label->buddy() == drivers;
+    for (auto* label : dialog.findChildren<QLabel*>())
+      labelled |= label->text() == "Driver:" && label->buddy() == drivers;
     QVERIFY(labelled);
   }
 
@@ -255,7 +256,13 @@ class SettingsDialogsTest : public QObject {
     } cases[] = {
         {"windowed: no check", false, false, false, false, {}, nullptr},
         {"rendered as 640x480: no check", true, true, false, false, {}, nullptr},
-        {"both modes there", true, false, true, true, {"mode 320x240@16", "mode 320x240@32"}, nullptr},
+        {"both modes there",
+         true,
+         false,
+         true,
+         true,
+         {"mode 320x240@16", "mode 320x240@32"},
+         nullptr},
         {"no 16 bits", true, false, false, true, {"mode 320x240@16"}, kNo16},
         {"no 32 bits", true, false, true, false, {"mode 320x240@16", "mode 320x240@32"}, kNo32},
     };
@@ -299,11 +306,8 @@ class SettingsDialogsTest : public QObject {
       bool check;
       std::vector<std::string> asked;
     } rounds[] = {
-        {true, {"start limiter"}},
-        {true, {}},  // on again: already running
-        {false, {"stop limiter"}},
-        {false, {}},
-        {true, {"start limiter"}},
+        {true, {"start limiter"}}, {true, {}},  // on again: already running
+        {false, {"stop limiter"}}, {false, {}}, {true, {"start limiter"}},
     };
     for (const Round& round : rounds) {
       asked.clear();
@@ -360,8 +364,8 @@ class SettingsDialogsTest : public QObject {
     {
       Shell::FileTypesDialog dialog;
       QCOMPARE(dialog.windowTitle(), QString("Register Filetypes"));
-      const std::pair<int, const char*> boxes[] = {
-          {1104, ".N64"}, {1105, ".U64"}, {1106, ".V64"}, {1107, ".BIN"}, {1, "OK"}, {2, "Cancel"}};
+      const std::pair<int, const char*> boxes[] = {{1104, ".N64"}, {1105, ".U64"}, {1106, ".V64"},
+                                                   {1107, ".BIN"}, {1, "OK"},      {2, "Cancel"}};
       for (const auto& [id, text] : boxes) {
         QCOMPARE(WidgetById<QAbstractButton>(dialog, id)->text(), QString(text));
       }
@@ -374,7 +378,8 @@ class SettingsDialogsTest : public QObject {
                           "other applications, you can choose which extenstions you",
                           "want to register.",
                       }));
-      for (int id = 1104; id <= 1107; ++id) QVERIFY(!WidgetById<QCheckBox>(dialog, id)->isChecked());
+      for (int id = 1104; id <= 1107; ++id)
+        QVERIFY(!WidgetById<QCheckBox>(dialog, id)->isChecked());
       // Cancel writes nothing.
       Click(dialog, 1104);
       Click(dialog, 2);
@@ -394,7 +399,8 @@ class SettingsDialogsTest : public QObject {
     for (std::string line; std::getline(log, line);) lines.push_back(line);
     QCOMPARE(lines, (std::vector<std::string>{tool + " " + data + "/mime"}));
     QCOMPARE(ui.Messages().size(), size_t{1});
-    QVERIFY(ui.Messages()[0].text.find("update-desktop-database (desktop-file-utils) is not installed") !=
+    QVERIFY(ui.Messages()[0].text.find(
+                "update-desktop-database (desktop-file-utils) is not installed") !=
             std::string::npos);
     {
       // .N64 and .V64 are ours now; .BIN stays with the program that

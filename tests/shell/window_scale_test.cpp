@@ -73,7 +73,9 @@ TEST_F(WindowScaleTest, ValuesItCannotUseKeepTheirDefaults) {
       {"# only a comment\n\nsomething-else=9\n", 2, true, {}},
       {"scale=5\n", 2, true, {"scale \"5\" is not 1, 2, 3 or 4; using 2."}},
       {"scale=0\n", 2, true, {"scale \"0\" is not 1, 2, 3 or 4; using 2."}},
-      {"scale=2x\ninteger-scaling=yes\n", 2, true,
+      {"scale=2x\ninteger-scaling=yes\n",
+       2,
+       true,
        {"scale \"2x\" is not 1, 2, 3 or 4; using 2.",
         "integer-scaling \"yes\" is not true or false; using true."}},
       {"scale=\n", 2, true, {"scale \"\" is not 1, 2, 3 or 4; using 2."}},
@@ -96,7 +98,8 @@ TEST_F(WindowScaleTest, ValuesItCannotUseKeepTheirDefaults) {
 TEST_F(WindowScaleTest, WritingKeepsLinesItDoesNotKnow) {
   WriteKeyFile("# mine\nscale=1\nfuture-key=on\n");
   ASSERT_TRUE(WindowScale::Save({4, true}));
-  EXPECT_EQ(Text(WindowScale::KeyFilePath()), "# mine\nscale=4\nfuture-key=on\ninteger-scaling=true\n");
+  EXPECT_EQ(Text(WindowScale::KeyFilePath()),
+            "# mine\nscale=4\nfuture-key=on\ninteger-scaling=true\n");
 }
 
 TEST_F(WindowScaleTest, NowhereToWriteIsAFailure) {

@@ -52,8 +52,8 @@ QRect FullScreenTarget(const QSize& size) {
 
 QRect IntegerTarget(QSize widgetDevice, QSize image) {
   if (image.isEmpty()) return QRect();
-  const int factor = std::min(widgetDevice.width() / image.width(),
-                              widgetDevice.height() / image.height());
+  const int factor =
+      std::min(widgetDevice.width() / image.width(), widgetDevice.height() / image.height());
   if (factor < 1) return FullScreenTarget(widgetDevice);
   const QSize size = image * factor;
   return QRect((widgetDevice.width() - size.width()) / 2,
