@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QWindow>
 
 #include "core/commands.h"
 #include "core/flags.h"
@@ -19,12 +20,16 @@
 #include "audio/music_player.h"
 #include "input/qt/controller_dialog.h"
 #include "shell/audio_settings_dialog.h"
+#include "shell/file_types_dialog.h"
 #include "shell/menus.h"
 #include "shell/rom_dialogs.h"
 #include "shell/rom_loading.h"
+#include "shell/video_settings_dialog.h"
+#include "shell/window_scale.h"
 #include "video/display.h"
 #include "video/qt/display_modes.h"
 #include "video/qt/picture_widget.h"
+#include "video/qt/scaling.h"
 
 namespace Shell {
 
@@ -45,6 +50,7 @@ MainWindow::MainWindow() : picture_(new Video::Backend::PictureWidget(this)) {
   items_ = BuildMenuTree(
       menuBar(),
       [](void* self, int id) { static_cast<MainWindow*>(self)->OnCommand(id); }, this);
+  ShowWindowScale();
   move(0, 0);
   picture_->resize(640, 480);
   resize(640, 480 + menuBar()->sizeHint().height());
@@ -88,6 +94,17 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   // A ROM load in progress sees the flag and gives up.
   shell.closing.store(true);
   event->accept();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (watchingScreen_ || windowHandle() == nullptr) return;
+  watchingScreen_ = true;
+  // On a screen with another device pixel ratio the same scale takes
+  // another number of device pixels: the game's window is sized again.
+  connect(windowHandle(), &QWindow::screenChanged, this, [] {
+    if (Video::display.depth.load() != 8) Video::Backend::ApplyDisplayMode();
+  });
 }
 
 void MainWindow::ResetCommand() {
@@ -170,6 +187,24 @@ void MainWindow::ConfigureController(int controller) {
   shell.controllerDialogOpen.store(false);
 }
 
+void MainWindow::ShowWindowScale() {
+  const int factor = Video::Backend::WindowScaleFactor();
+  for (int n = 1; n <= 4; ++n) CheckItem(Command::WindowScale1x + n - 1, n == factor);
+  CheckItem(Command::IntegerScaling, Video::Backend::IntegerScaling());
+}
+
+void MainWindow::ChooseWindowScale(int factor, bool integerScaling) {
+  Video::Backend::SetPictureScale(factor, integerScaling);
+  ShowWindowScale();
+  if (!WindowScale::Save({factor, integerScaling})) {
+    UI().ShowMessage("The window scale could not be saved to " + WindowScale::KeyFilePath() + ".",
+                     "", MessageOwner::MainWindow);
+  }
+  // A game's window takes its new size; the start-up picture keeps its own.
+  if (Video::display.depth.load() != 8) Video::Backend::ApplyDisplayMode();
+  picture_->update();
+}
+
 void MainWindow::OnCommand(int commandId) {
   switch (commandId) {
     case Command::Exit:
@@ -231,15 +266,28 @@ void MainWindow::OnCommand(int commandId) {
     case Command::MixBoth:
       AudioOutput::SetMixMode(commandId - Command::MixN64Only);
       break;
+    case Command::VideoSettings:
+      Run(new VideoSettingsDialog(this));
+      break;
+    case Command::RegisterFiletypes:
+      Run(new FileTypesDialog(this));
+      break;
+    case Command::WindowScale1x:
+    case Command::WindowScale2x:
+    case Command::WindowScale3x:
+    case Command::WindowScale4x:
+      ChooseWindowScale(commandId - Command::WindowScale1x + 1, Video::Backend::IntegerScaling());
+      break;
+    case Command::IntegerScaling:
+      ChooseWindowScale(Video::Backend::WindowScaleFactor(), !Video::Backend::IntegerScaling());
+      break;
     case Command::CirroluxControlPanel:  // never enabled, and without an action
     case Command::RefreshDebuggerWindows:
     case Command::EnterDebugger:
     case Command::CloseDebugger:
-    case Command::VideoSettings:
-    case Command::RegisterFiletypes:
     default:
-      // The debugger windows and the video and file-type dialogs are not
-      // part of the program yet; their items keep their states.
+      // The debugger windows are not part of the program yet; their items
+      // keep their states.
       break;
   }
 }

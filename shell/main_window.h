@@ -42,6 +42,7 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void Run(QDialog* dialog);
@@ -51,11 +52,16 @@ class MainWindow : public QMainWindow {
   void StateCommand(bool save, bool quick);
   void Toggle(int commandId, bool (*flip)());
   void ConfigureController(int controller);
+  // Options > Window Scale: takes effect at once and is stored in the
+  // scale's own file.
+  void ChooseWindowScale(int factor, bool integerScaling);
+  void ShowWindowScale();
 
   Video::Backend::PictureWidget* picture_;
   QHash<int, QAction*> items_;
   DialogRunner runDialog_ = nullptr;
   Input::InputDevices* devices_ = nullptr;
+  bool watchingScreen_ = false;
 };
 
 }  // namespace Shell
