@@ -42,7 +42,13 @@ bool Park() {
   parked = true;
   ++parkGeneration;
   parkChanged.notify_all();
-  parkChanged.wait(lock, [] { return gate.MayRun() || quit.load() || stepReleased; });
+  auto released = [] { return gate.MayRun() || quit.load() || stepReleased; };
+  while (!released()) {
+    parkChanged.wait(lock);
+    // Woken but held: a pause may have come meanwhile from where nobody can
+    // notify (a signal handler), after a waiter last looked. It looks again.
+    if (!released()) parkChanged.notify_all();
+  }
   stepReleased = false;
   parked = false;
   return !quit.load();
