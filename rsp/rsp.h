@@ -3,6 +3,8 @@
 // CPU, while the CPU side starts, halts and resets it.
 #pragma once
 
+#include <cstdint>
+
 namespace Rsp {
 
 // Constructs the one RspProcessor, whose idle thread starts with it.
@@ -23,5 +25,13 @@ bool Running();
 bool ThreadEnded();
 // Installs the RspTurn event's handler.
 void Install();
+
+// For reports raised inside an RSP instruction (a watchpoint on an SP DMA
+// the microcode started): whether the calling thread is the RSP's, the
+// address of the instruction it executes, and stopping its task after that
+// instruction without halting it (the debugger lets it go on).
+bool OnRspThread();
+uint32_t ExecutingAddress();
+void SuspendTask();
 
 }  // namespace Rsp
