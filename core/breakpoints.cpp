@@ -24,9 +24,19 @@ std::vector<Breakpoint>::iterator Locate(uint32_t address) {
                       [address](const Breakpoint& b) { return b.address == address; });
 }
 
-void Publish() { any.store(!list.empty(), std::memory_order_relaxed); }
-
 uint32_t Physical(uint32_t address) { return address & Memory::kPhysicalMask; }
+
+void Publish() {
+  any.store(!list.empty(), std::memory_order_relaxed);
+  uint32_t lowest = 0xFFFFFFFF;
+  uint32_t highest = 0;
+  for (const Breakpoint& b : list) {
+    lowest = std::min(lowest, Physical(b.address));
+    highest = std::max(highest, Physical(b.address) + 4);
+  }
+  Detail::low.store(lowest, std::memory_order_relaxed);
+  Detail::high.store(highest, std::memory_order_relaxed);
+}
 
 // The bytes of the word at physical address p that lie in [first, first +
 // length), as a mask over the word read most significant byte first.
@@ -38,7 +48,30 @@ uint32_t OverlapMask(uint32_t p, uint32_t first, uint32_t length) {
   return mask;
 }
 
+// Breakpoints whose words [to, to + length) overlaps take the bytes written
+// there into their kept instruction and get their marker back. A write may
+// cover only part of a marker: the other bytes stay as they were.
+void Overwritten(uint32_t to, uint32_t length) {
+  for (Breakpoint& b : list) {
+    const uint32_t p = Physical(b.address);
+    const uint32_t mask = OverlapMask(p, to, length);
+    if (mask == 0) continue;
+    b.savedWord = (b.savedWord & ~mask) | (Memory::PeekWord(p) & mask);
+    Memory::PokeWord(p, kMarker);
+  }
+}
+
 }  // namespace
+
+namespace Detail {
+std::atomic<uint32_t> low{0xFFFFFFFF};
+std::atomic<uint32_t> high{0};
+
+void WrittenSlow(uint32_t physical, uint32_t length) {
+  std::lock_guard<std::mutex> lock(mutex);
+  Overwritten(physical, length);
+}
+}  // namespace Detail
 
 bool IsBreakpoint(uint32_t address) {
   std::lock_guard<std::mutex> lock(mutex);
@@ -133,15 +166,7 @@ void Transferred(uint32_t destination, uint32_t source, uint32_t length) {
     const uint32_t copy = to + (p - from);
     if ((copy & 3) == 0 && Memory::PeekWord(copy) == kMarker) Memory::PokeWord(copy, b.savedWord);
   }
-  // A transfer may cover only part of a marker: the bytes it wrote join the
-  // kept instruction, the others stay as they were.
-  for (Breakpoint& b : list) {
-    const uint32_t p = Physical(b.address);
-    const uint32_t mask = OverlapMask(p, to, length);
-    if (mask == 0) continue;
-    b.savedWord = (b.savedWord & ~mask) | (Memory::PeekWord(p) & mask);
-    Memory::PokeWord(p, kMarker);
-  }
+  Overwritten(to, length);
 }
 
 }  // namespace Breakpoints

@@ -4,12 +4,15 @@
 // word look here to tell a breakpoint from a program's own fault.
 //
 // A marker is only a word in memory, so a program or a DMA may overwrite
-// it. DMA transfers tell us (Transferred), and we put the marker back over
-// the new word, which becomes the kept one: a breakpoint in IMEM outlives
-// the microcode loads of later tasks. A word the CPU stores there itself is
-// seen at the next Rearm().
+// it. DMA transfers and the CPU's stores tell us (Transferred, Written),
+// and we put the marker back over the new word, which becomes the kept
+// one: a breakpoint set before the boot code copies the program, or in
+// IMEM before a task's microcode is loaded, still stops there. (The CPU
+// checks its stores in its checked loop, which runs while any breakpoint
+// is set: cpu/debug_checks.h.)
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -56,7 +59,23 @@ void Add(uint32_t address);
 // Forgets every breakpoint, leaving memory alone.
 void Clear();
 
-// --- DMA (the thread that runs the transfer) ---------------------------------------
+// --- the machine's threads ---------------------------------------------------------
+
+namespace Detail {
+// The physical span [low, high) that holds every breakpoint's word.
+extern std::atomic<uint32_t> low;
+extern std::atomic<uint32_t> high;
+void WrittenSlow(uint32_t physical, uint32_t length);
+}  // namespace Detail
+
+// After a store of length bytes at a physical address: breakpoints it
+// overwrote get their marker back over the new bytes.
+inline void Written(uint32_t physical, uint32_t length) {
+  if (physical + length > Detail::low.load(std::memory_order_relaxed) &&
+      physical < Detail::high.load(std::memory_order_relaxed)) [[unlikely]] {
+    Detail::WrittenSlow(physical, length);
+  }
+}
 
 // After a transfer of length bytes from source to destination (physical or
 // virtual): markers it copied out of their place read as their instructions

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/breakpoints.h"
 #include "core/run_control.h"
 #include "core/watchpoints.h"
 #include "cpu/cpu_state.h"
@@ -32,7 +33,7 @@ std::optional<RegisterBreakpoint> CurrentRegisterBreakpoint() {
   return breakpoint;
 }
 
-bool Wanted() { return armed || Watchpoints::Any(); }
+bool Wanted() { return armed || Watchpoints::Any() || Breakpoints::Any(); }
 
 void AfterInstruction(uint32_t executed) {
   if (!armed) return;

@@ -1,10 +1,11 @@
 // What the interpreter checks for the debugger: a general register that is
-// to take a value (the register breakpoint) after every instruction, and
-// the watchpoints (core/watchpoints.h) on every load and store.
+// to take a value (the register breakpoint) after every instruction, the
+// watchpoints (core/watchpoints.h) on every load and store, and stores over
+// breakpoint markers (core/breakpoints.h).
 //
 // The loop comes in two variants compiled from one source: the plain one,
 // which checks nothing, and the checked one, which runs while a register
-// breakpoint or a watchpoint is set. The loop looks at Wanted() only when
+// breakpoint, a watchpoint or a breakpoint is set. The loop looks at Wanted() only when
 // its gate sends it to a checkpoint, so the plain loop's path stays exactly
 // what it is without a debugger. Set and clear both while the machine is
 // parked (the debugger does, through RunWhileParked) or from posted work:

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "core/memory.h"
+#include "core/breakpoints.h"
 #include "core/scheduler.h"
 #include "core/watchpoints.h"
 #include "cpu/cpu_state.h"
@@ -37,8 +38,9 @@ static inline int32_t S32(uint32_t v) { return static_cast<int32_t>(v); }
 // --- memory -----------------------------------------------------------------------
 //
 // kChecked: the loop's checked variant (cpu/debug_checks.h), whose loads and
-// stores also go past the debugger's watchpoints. In the plain variant the
-// check compiles to nothing.
+// stores also go past the debugger's watchpoints, and whose stores put back
+// the breakpoint markers they overwrite. In the plain variant both compile
+// to nothing.
 
 static inline bool Direct(uint32_t p) {
   return p < Memory::kRegisterWindowStart || p >= Memory::kRegisterWindowEnd;
@@ -49,6 +51,11 @@ static inline void Watch(uint32_t address, uint32_t width, Watchpoints::Access a
   if constexpr (kChecked) {
     if (Watchpoints::Any()) Watchpoints::CpuAccess(address, width, access, cpu.PC);
   }
+}
+
+template <bool kChecked>
+static inline void Stored(uint32_t p, uint32_t width) {
+  if constexpr (kChecked) Breakpoints::Written(p, width);
 }
 
 template <bool kChecked>
@@ -102,9 +109,10 @@ static inline void StoreByte(uint8_t* mem, uint32_t address, uint32_t value) {
   const uint32_t p = address & kPhysicalMask;
   if (Direct(p)) [[likely]] {
     mem[p ^ 3] = static_cast<uint8_t>(value);
-    return;
+  } else {
+    Memory::WriteRegisterWindow(p, 1, value & 0xFF);
   }
-  Memory::WriteRegisterWindow(p, 1, value & 0xFF);
+  Stored<kChecked>(p, 1);
 }
 
 template <bool kChecked>
@@ -114,9 +122,10 @@ static inline void StoreHalf(uint8_t* mem, uint32_t address, uint32_t value) {
   if (Direct(p)) [[likely]] {
     const uint16_t v = static_cast<uint16_t>(value);
     std::memcpy(mem + (p ^ 2), &v, 2);
-    return;
+  } else {
+    Memory::WriteRegisterWindow(p, 2, value & 0xFFFF);
   }
-  Memory::WriteRegisterWindow(p, 2, value & 0xFFFF);
+  Stored<kChecked>(p, 2);
 }
 
 template <bool kChecked>
@@ -125,9 +134,10 @@ static inline void StoreWord(uint8_t* mem, uint32_t address, uint32_t value) {
   const uint32_t p = address & kPhysicalMask;
   if (Direct(p)) [[likely]] {
     std::memcpy(mem + p, &value, 4);
-    return;
+  } else {
+    Memory::WriteRegisterWindow(p, 4, value);
   }
-  Memory::WriteRegisterWindow(p, 4, value);
+  Stored<kChecked>(p, 4);
 }
 
 template <bool kChecked>
@@ -139,9 +149,10 @@ static inline void StoreDouble(uint8_t* mem, uint32_t address, uint64_t value) {
     const uint32_t lo = static_cast<uint32_t>(value);
     std::memcpy(mem + p, &hi, 4);
     std::memcpy(mem + ((p + 4) & kPhysicalMask), &lo, 4);
-    return;
+  } else {
+    Memory::WriteRegisterWindowDouble(p, value);
   }
-  Memory::WriteRegisterWindowDouble(p, value);
+  Stored<kChecked>(p, 8);
 }
 
 // --- registers -------------------------------------------------------------------
