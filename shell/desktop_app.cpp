@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "machine/lifecycle.h"
 #include "platform/termination.h"
+#include "shell/debugger_port.h"
 #include "shell/desktop_host.h"
 #include "shell/file_types.h"
 #include "shell/main_window.h"
@@ -42,7 +43,7 @@ void SaveSettingsAtExit() { Settings::SaveSettings(); }
 
 }  // namespace
 
-int RunDesktop(int argc, char** argv, const std::string& rom) {
+int RunDesktop(int argc, char** argv, const std::string& rom, MakeDebugger makeDebugger) {
   FileTypes::programPath = FileTypes::FindProgramPath();
   Settings::LoadSettings();
   QApplication app(argc, argv);
@@ -67,6 +68,8 @@ int RunDesktop(int argc, char** argv, const std::string& rom) {
   // fail to open here (a missing one reads as nothing held).
   host.AttachInput(window.Picture());
   window.SetInputDevices(&host.Devices());
+  const std::unique_ptr<DebuggerPort> debugger = makeDebugger ? makeDebugger(&window) : nullptr;
+  window.SetDebugger(debugger.get());
   window.show();
 
   if (!Video::Backend::InitVideo(&window, window.Picture())) {
