@@ -13,6 +13,7 @@
 #include "core/memory.h"
 #include "core/run_control.h"
 #include "core/scheduler.h"
+#include "core/symbols.h"
 #include "core/watchpoints.h"
 #include "cpu/cpu_state.h"
 #include "debugger/control.h"
@@ -258,6 +259,50 @@ TEST_F(DebuggerTest, HeldRspTasksWaitForTheDebuggerAndGoOnWhenLetGo) {
   ExpectRunsToTheEnd();
   EXPECT_EQ(Word(kResults + 8), 7u);
   EXPECT_FALSE(Debugger::RspStep()) << "no task after BREAK";
+}
+
+TEST(Listing, LineFormatsForBreakpointsSymbolsAndUnreadableWords) {
+  TestSupport::FreshMemory();
+  Breakpoints::Clear();
+  Symbols::ClearSymbols();
+  const auto symbol = [](uint32_t address, const char* name) {
+    Symbols::Symbol* s = Symbols::AddSymbol();
+    s->address = address;
+    s->name = name;
+  };
+  Memory::PokeWord(0x80001000, 0x24080001);
+  Memory::PokeWord(0x80001008, 0x24080002);
+  symbol(0x80001004, "main");
+  symbol(0x06000004, "gone");
+  ASSERT_TRUE(Breakpoints::Insert(0x80001008));
+  Breakpoints::Add(0x06000004);  // nothing answers there
+  const struct {
+    uint32_t address;
+    const char* line;
+  } cases[] = {
+      {0x80001000, "80001000:\tADDIU\tT0, R0, 0x0001"},
+      {0x80001004, "main:\tNOP"},
+      {0x80001008, "*80001008:\tADDIU\tT0, R0, 0x0002"},
+      {0x06000000, "06000000:\t***"},
+      {0x06000004, "*gone:\t***"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Debugger::ListingLine(c.address), c.line);
+  EXPECT_EQ(Debugger::RspListingLine(0x04001000), "04001000:\tNOP");
+  EXPECT_EQ(Debugger::MemoryLine(0x80001000),
+            "80001000:  24 08 00 01 00 00 00 00  7F 7F 7F 7F 00 00 00 00  $       \x7F\x7F\x7F\x7F    ")
+      << "the memory window shows memory as it is: a breakpoint's marker";
+
+  // The listing around PC, and IMEM's wrapping.
+  const Debugger::Listing cpu = Debugger::CpuListing(0, 0x80000400);
+  EXPECT_EQ(cpu.top, 0x800003C8u);
+  EXPECT_EQ(cpu.pcLine, 14);
+  EXPECT_EQ(cpu.addresses.back(), 0x80000438u);
+  const Debugger::Listing rsp = Debugger::RspListing(0, 0x04001004);
+  EXPECT_EQ(rsp.top, 0x04001FCCu);
+  EXPECT_EQ(rsp.pcLine, 14);
+  EXPECT_EQ(rsp.addresses[13], 0x04001000u) << "wrapped round to the start of IMEM";
+  Breakpoints::Clear();
+  Symbols::ClearSymbols();
 }
 
 TEST(Breakpoints, DmaAndStoresKeepMarkersAndMovedMarkersReadAsTheirInstructions) {
