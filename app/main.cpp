@@ -8,6 +8,7 @@
 
 #include "app/headless.h"
 #ifdef MORVANE_WITH_GUI
+#include "app/desktop_debugger.h"
 #include "shell/desktop_app.h"
 #endif
 
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
     return Headless::Run(options);
   }
 #ifdef MORVANE_WITH_GUI
-  return Shell::RunDesktop(argc, argv, options.rom);
+  return Shell::RunDesktop(argc, argv, options.rom, App::MakeDebugger);
 #else
   std::fprintf(stderr, "This build has no desktop program; use --headless.\n");
   PrintUsage();

@@ -173,6 +173,12 @@ void ReportAndPause(const std::string& text) {
   if (shell.debuggerOpen.load()) UI().PostCommand(Command::RefreshDebuggerWindows);
 }
 
+void StopForDebugger(const std::string& text) {
+  UI().ShowMessage(text, "", MessageOwner::None);
+  Pause();
+  if (shell.debuggerOpen.load()) UI().PostCommand(Command::RefreshDebuggerWindows);
+}
+
 // --- the processor ------------------------------------------------------------------
 
 uint32_t ProgramCounter() { return programCounter != nullptr ? *programCounter : 0; }

@@ -2,6 +2,8 @@
 
 #include "core/interrupts.h"
 #include "core/mmio_log.h"
+#include "core/run_control.h"
+#include "core/watchpoints.h"
 #include "core/scheduler.h"
 #include "core/mmio_registers.h"
 #include "hw/cart_save.h"
@@ -144,6 +146,8 @@ void DmaStep() {
     MI::Raise(MI::Irq::PI);
   }
   Memory::CopyBlock(dma.destination, dma.source, dma.slice);
+  Watchpoints::Transferred({"PI DMA", "PC", Machine::ProgramCounter()}, dma.destination,
+                           dma.source, dma.slice);
   dma.source += dma.slice;
   dma.destination += dma.slice;
   dma.remaining -= dma.slice;

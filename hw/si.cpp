@@ -7,6 +7,8 @@
 #include "core/interrupts.h"
 #include "core/mmio_log.h"
 #include "core/mmio_registers.h"
+#include "core/run_control.h"
+#include "core/watchpoints.h"
 
 namespace SI {
 
@@ -65,6 +67,9 @@ void AnswerButtons(int channel, uint8_t* answer) {
   answer[7] = static_cast<uint8_t>(input.StickY());
 }
 
+// The SI's transfers happen inside the CPU's store that asks for them.
+Watchpoints::Origin SiDma() { return {"SI DMA", "PC", Machine::ProgramCounter()}; }
+
 void RaiseInterrupt() {
   state.SI_STATUS_REG |= kInterruptPending;
   MI::Raise(MI::Irq::SI);
@@ -79,6 +84,7 @@ void WriteReadPif(const RegisterAccess&) {
   const std::array<uint8_t, 64> answers = BuildAnswers();
   for (uint32_t i = 0; i < answers.size(); ++i) Memory::PokeByte(Memory::kPifRamBase + i, answers[i]);
   Memory::CopyBlock(state.SI_DRAM_ADDR_REG, Memory::kPifRamBase, 64);
+  Watchpoints::Transferred(SiDma(), state.SI_DRAM_ADDR_REG, Memory::kPifRamBase, 64);
   RaiseInterrupt();
 }
 
@@ -88,6 +94,7 @@ void WriteWritePif(const RegisterAccess&) {
   for (uint32_t i = 0; i < state.commandBlock.size(); ++i) {
     state.commandBlock[i] = Memory::PeekWord(state.SI_DRAM_ADDR_REG + 4 * i);
   }
+  Watchpoints::Transferred(SiDma(), Watchpoints::kNowhere, state.SI_DRAM_ADDR_REG, 64);
   RaiseInterrupt();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 class StateVisitor;
+#include <cstdint>
 
 namespace Rsp {
 
@@ -29,5 +30,13 @@ void Install();
 // progress (the emulation thread parked). A running task goes on at its
 // next RspTurn event.
 void Serialize(StateVisitor& visitor);
+
+// For reports raised inside an RSP instruction (a watchpoint on an SP DMA
+// the microcode started): whether the calling thread is the RSP's, the
+// address of the instruction it executes, and stopping its task after that
+// instruction without halting it (the debugger lets it go on).
+bool OnRspThread();
+uint32_t ExecutingAddress();
+void SuspendTask();
 
 }  // namespace Rsp

@@ -14,6 +14,7 @@
 #include "machine/lifecycle.h"
 #include "platform/termination.h"
 #include "platform/thread.h"
+#include "shell/debugger_port.h"
 #include "shell/desktop_host.h"
 #include "shell/file_types.h"
 #include "shell/main_window.h"
@@ -46,7 +47,7 @@ void SaveSettingsAtExit() { Settings::SaveSettings(); }
 
 }  // namespace
 
-int RunDesktop(int argc, char** argv, const std::string& rom) {
+int RunDesktop(int argc, char** argv, const std::string& rom, MakeDebugger makeDebugger) {
   FileTypes::programPath = FileTypes::FindProgramPath();
   Settings::LoadSettings();
   // The window scale lives beside the record, in a file of its own; a
@@ -77,6 +78,8 @@ int RunDesktop(int argc, char** argv, const std::string& rom) {
   // fail to open here (a missing one reads as nothing held).
   host.AttachInput(window.Picture());
   window.SetInputDevices(&host.Devices());
+  const std::unique_ptr<DebuggerPort> debugger = makeDebugger ? makeDebugger(&window) : nullptr;
+  window.SetDebugger(debugger.get());
   window.show();
 
   if (!Video::Backend::InitVideo(&window, window.Picture())) {

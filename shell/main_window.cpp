@@ -21,6 +21,7 @@
 #include "input/qt/controller_dialog.h"
 #include "shell/audio_settings_dialog.h"
 #include "shell/file_types_dialog.h"
+#include "shell/debugger_port.h"
 #include "shell/menus.h"
 #include "shell/rom_dialogs.h"
 #include "shell/rom_loading.h"
@@ -91,6 +92,7 @@ void MainWindow::Run(QDialog* dialog) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (shell.debuggerOpen.load() && debugger_ != nullptr) debugger_->SavePositions();
   // A ROM load in progress sees the flag and gives up.
   shell.closing.store(true);
   event->accept();
@@ -205,6 +207,31 @@ void MainWindow::ChooseWindowScale(int factor, bool integerScaling) {
   picture_->update();
 }
 
+void MainWindow::EnterDebugger() {
+  if (shell.debuggerOpen.load()) return;
+  GetHost().ReleaseInput();
+  Machine::Pause();
+  shell.debuggerOpen.store(true);
+  EnableItem(Command::EnterDebugger, false);
+  EnableItem(Command::CloseDebugger, true);
+  if (debugger_ != nullptr) debugger_->Open();
+}
+
+void MainWindow::CloseDebugger() {
+  if (!shell.debuggerOpen.load()) return;
+  if (debugger_ != nullptr) debugger_->SavePositions();
+  if (shell.romLoaded.load()) {
+    Machine::Resume();
+    GetHost().AcquireInput();
+    // The machine runs again, so a check mark left from a pause would lie.
+    CheckItem(Command::Pause, false);
+  }
+  shell.debuggerOpen.store(false);
+  EnableItem(Command::EnterDebugger, true);
+  EnableItem(Command::CloseDebugger, false);
+  if (debugger_ != nullptr) debugger_->Close();
+}
+
 void MainWindow::OnCommand(int commandId) {
   switch (commandId) {
     case Command::Exit:
@@ -281,13 +308,17 @@ void MainWindow::OnCommand(int commandId) {
     case Command::IntegerScaling:
       ChooseWindowScale(Video::Backend::WindowScaleFactor(), !Video::Backend::IntegerScaling());
       break;
-    case Command::CirroluxControlPanel:  // never enabled, and without an action
-    case Command::RefreshDebuggerWindows:
     case Command::EnterDebugger:
+      EnterDebugger();
+      break;
     case Command::CloseDebugger:
+      CloseDebugger();
+      break;
+    case Command::RefreshDebuggerWindows:
+      if (shell.debuggerOpen.load() && debugger_ != nullptr) debugger_->Refresh();
+      break;
+    case Command::CirroluxControlPanel:  // never enabled, and without an action
     default:
-      // The debugger windows are not part of the program yet; their items
-      // keep their states.
       break;
   }
 }

@@ -18,6 +18,8 @@ class InputDevices;
 
 namespace Shell {
 
+class DebuggerPort;
+
 class MainWindow : public QMainWindow {
  public:
   MainWindow();
@@ -34,6 +36,8 @@ class MainWindow : public QMainWindow {
 
   // The devices the controller dialogs edit and capture from.
   void SetInputDevices(Input::InputDevices* devices) { devices_ = devices; }
+  // The debugger's windows (none: its commands only keep their menu states).
+  void SetDebugger(DebuggerPort* debugger) { debugger_ = debugger; }
 
   // Dialogs run by commands are modal; tests replace the runner to look at
   // them without blocking.
@@ -56,12 +60,15 @@ class MainWindow : public QMainWindow {
   // scale's own file.
   void ChooseWindowScale(int factor, bool integerScaling);
   void ShowWindowScale();
+  void EnterDebugger();
+  void CloseDebugger();
 
   Video::Backend::PictureWidget* picture_;
   QHash<int, QAction*> items_;
   DialogRunner runDialog_ = nullptr;
   Input::InputDevices* devices_ = nullptr;
   bool watchingScreen_ = false;
+  DebuggerPort* debugger_ = nullptr;
 };
 
 }  // namespace Shell
