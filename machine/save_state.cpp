@@ -4,7 +4,9 @@
 
 #include <cstring>
 #include <map>
+#include <vector>
 
+#include "core/breakpoints.h"
 #include "core/flags.h"
 #include "core/host.h"
 #include "core/interrupts.h"
@@ -172,6 +174,14 @@ Identity RunningIdentity() {
 }
 
 std::string Capture() {
+  // Breakpoints belong to the debugger, not to the program: a state holds
+  // the instructions under them, and a loaded one gets today's markers.
+  std::vector<Breakpoints::Breakpoint> planted;
+  for (const Breakpoints::Breakpoint& breakpoint : Breakpoints::All()) {
+    if (Memory::PeekWord(breakpoint.address) != Breakpoints::kMarker) continue;
+    Memory::PokeWord(breakpoint.address, breakpoint.savedWord);
+    planted.push_back(breakpoint);
+  }
   std::string out;
   for (const Section& section : kSections) {
     StateWriter writer;
@@ -180,6 +190,9 @@ std::string Capture() {
     PutWord(&out, section.version);
     PutWord(&out, static_cast<uint32_t>(writer.Bytes().size()));
     out += writer.Bytes();
+  }
+  for (const Breakpoints::Breakpoint& breakpoint : planted) {
+    Memory::PokeWord(breakpoint.address, Breakpoints::kMarker);
   }
   return out;
 }
@@ -275,8 +288,10 @@ bool Restore(const std::string& sections, std::string* error) {
     std::string ignored;
     SplitSections(before, &kept, &ignored);  // our own capture: always whole
     Apply(kept, &ignored);
+    Breakpoints::Rearm();
     return false;
   }
+  Breakpoints::Rearm();
   AI::ResumeAfterLoad();
   Video::ApplyDisplayMode();
   GetHost().Display().PresentFrame();

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 
+#include "core/breakpoints.h"
 #include "core/memory.h"
 #include "core/run_control.h"
 #include "core/scheduler.h"
@@ -210,6 +211,36 @@ TEST_F(SaveStateTest, ARefusedFileLeavesTheMachineAsItWas) {
   // The machine that refused them all still takes the good one.
   ASSERT_TRUE(SaveState::LoadFromFile(good, &why)) << why;
   EXPECT_LT(Machine::Count(), countBefore);
+}
+
+// Breakpoints are the debugger's: a state holds the instruction under a
+// marker, and a loaded state gets the markers of the breakpoints set now.
+TEST_F(SaveStateTest, AStateHoldsTheInstructionsUnderBreakpointsAndTakesTodaysMarkers) {
+  const std::string path = dir + "/breakpoints.mst";
+  constexpr uint32_t kSetAtSave = 0x80180000;
+  constexpr uint32_t kSetAtLoad = 0x80180004;
+  ASSERT_TRUE(LoadParked(TestRom("demo")));
+  Machine::RunUntilCount(1000);
+  Machine::RunWhileParked([] {
+    Memory::PokeWord(kSetAtSave, 0x12345678);
+    Memory::PokeWord(kSetAtLoad, 0x0BADC0DE);
+    ASSERT_TRUE(Breakpoints::Insert(kSetAtSave));
+  });
+  std::string error;
+  ASSERT_TRUE(SaveState::SaveToFile(path, &error)) << error;
+  Machine::RunWhileParked([] {
+    EXPECT_EQ(Memory::PeekWord(kSetAtSave), Breakpoints::kMarker) << "saving keeps the marker";
+    Breakpoints::Erase(kSetAtSave);
+    Memory::PokeWord(kSetAtLoad, 0);
+    ASSERT_TRUE(Breakpoints::Insert(kSetAtLoad));
+  });
+  ASSERT_TRUE(SaveState::LoadFromFile(path, &error)) << error;
+  Machine::RunWhileParked([] {
+    EXPECT_EQ(Memory::PeekWord(kSetAtSave), 0x12345678u);
+    EXPECT_EQ(Memory::PeekWord(kSetAtLoad), Breakpoints::kMarker);
+    EXPECT_EQ(Breakpoints::Find(kSetAtLoad)->savedWord, 0x0BADC0DEu);
+    Breakpoints::Erase(kSetAtLoad);
+  });
 }
 
 // A state of another image is refused by the image's name and checksums.
