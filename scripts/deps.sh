@@ -5,6 +5,10 @@
 #   morvane_install_dependencies program   what morvan itself needs
 #   morvane_install_dependencies tests     that, and what the tests and
 #                                          benchmarks need besides
+#   morvane_install_dependencies valgrind  valgrind alone, for the
+#                                          instruction counts of
+#                                          bench/callgrind.sh (never needed
+#                                          to build or test)
 
 MORVANE_PROGRAM_PACKAGES=(
   cmake ninja-build g++ pkg-config
@@ -15,10 +19,14 @@ MORVANE_TEST_PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   binutils-mips-linux-gnu
 )
+MORVANE_MEASURE_PACKAGES=(valgrind)
 
 morvane_install_dependencies() {
   local packages=("${MORVANE_PROGRAM_PACKAGES[@]}")
-  [ "${1:-tests}" = tests ] && packages+=("${MORVANE_TEST_PACKAGES[@]}")
+  case "${1:-tests}" in
+    tests) packages+=("${MORVANE_TEST_PACKAGES[@]}") ;;
+    valgrind) packages=("${MORVANE_MEASURE_PACKAGES[@]}") ;;
+  esac
 
   if ! command -v dpkg-query >/dev/null 2>&1; then
     echo "This system has no dpkg: make sure these (Debian names) are installed:" >&2
