@@ -101,6 +101,8 @@ bool RecommitPieces() {
     committed[i] = VirtualMemory::Commit(base + piece.first, piece.last - piece.first + 1);
     ok = ok && committed[i];
   }
+  // Every piece is zero now: no instruction decoded before is there.
+  CodeCache::Flush();
   return ok;
 }
 
@@ -120,7 +122,10 @@ void AddMemoryRange(uint8_t* backing, uint32_t first, uint32_t last, RegisterHan
   }
   for (MemoryRange& range : memoryMap) {
     if (range.backing != nullptr) continue;
-    if (zeroFill) std::memset(backing, 0, last - first + 1);
+    if (zeroFill) {
+      std::memset(backing, 0, last - first + 1);
+      CodeCache::WrittenRange(first, last - first + 1);
+    }
     range = MemoryRange{backing, first & kPhysicalMask, last & kPhysicalMask, onRead, onWrite};
     return;
   }
@@ -318,6 +323,7 @@ void CopyBlock(uint32_t destination, uint32_t source, uint32_t length) {
   for (uint32_t i = words * 4; i < length; ++i) to[i] = from[i];
   std::atomic_signal_fence(std::memory_order_seq_cst);
   transfer.copyActive = false;
+  CodeCache::WrittenRange(destination, length);
 }
 
 void FillBlock(uint32_t address, uint8_t byte, uint32_t length) {
@@ -331,6 +337,7 @@ void FillBlock(uint32_t address, uint8_t byte, uint32_t length) {
   for (uint32_t i = words * 4; i < length; ++i) to[i] = byte;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   transfer.fillActive = false;
+  CodeCache::WrittenRange(address, length);
 }
 
 std::string FaultMessage(const void* faultAddress, uint32_t pc, const char* via) {

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/code_cache.h"
+
 namespace Memory {
 
 inline constexpr uint32_t kFlatSize = 0x20000000;
@@ -135,7 +137,8 @@ void ReportUnmappedWrite(uint32_t physical, uint32_t value);
 
 // --- plain accesses (no range check, no handler) --------------------------
 // Used by the debugger, the boot step, the register handlers and the RSP.
-// They keep no scratch state, so the CPU and RSP threads share them.
+// They keep no scratch state, so the CPU and RSP threads share them. The
+// writes tell the CPU's decoded instructions (core/code_cache.h).
 
 inline uint8_t* HostAddress(uint32_t address) { return base + (address & kPhysicalMask); }
 
@@ -157,13 +160,16 @@ inline uint64_t PeekDouble(uint32_t address) {
 }
 inline void PokeByte(uint32_t address, uint32_t value) {
   base[(address & kPhysicalMask) ^ 3] = static_cast<uint8_t>(value);
+  CodeCache::Written(address & kPhysicalMask, 1);
 }
 inline void PokeHalf(uint32_t address, uint32_t value) {
   const uint16_t v = static_cast<uint16_t>(value);
   std::memcpy(base + ((address & kPhysicalMask) ^ 2), &v, 2);
+  CodeCache::Written(address & kPhysicalMask, 2);
 }
 inline void PokeWord(uint32_t address, uint32_t value) {
   std::memcpy(base + (address & kPhysicalMask), &value, 4);
+  CodeCache::Written(address & kPhysicalMask, 4);
 }
 inline void PokeDouble(uint32_t address, uint64_t value) {
   PokeWord(address, static_cast<uint32_t>(value >> 32));

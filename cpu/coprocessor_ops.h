@@ -1,5 +1,6 @@
-// Coprocessor 0 and 1 instructions: COP0 moves, the TLB and ERET; FPU moves,
-// control registers, branches on the FPU condition and the arithmetic formats.
+// Coprocessor instructions the loop hands on whole: COP0's TLB operations,
+// ERET and the words it reports (its moves are decoded ops of their own),
+// and the FPU's condition. The FPU's arithmetic formats are cpu/fpu.h's.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,7 @@ namespace Cpu::Ops {
 // --- coprocessors -------------------------------------------------------------------
 
 // False when PC must stay on the instruction (it was reported).
-[[gnu::always_inline]] static inline bool ExecuteCop0(uint32_t w) {
+static inline bool ExecuteCop0(uint32_t w) {
   switch (Rs(w)) {
     case 0:  // MFC0
       R(Rt(w)) = Cop0::ReadRegister(static_cast<int>(Rd(w)));
@@ -55,52 +56,7 @@ namespace Cpu::Ops {
   }
 }
 
-// Returns false when PC must not advance by 4 (reported, or a branch that
-// has set PC itself).
-[[gnu::always_inline]] static inline bool ExecuteCop1(uint32_t w) {
-  switch (Rs(w)) {
-    case 0:  // MFC1
-      R(Rt(w)) = cpu.FPR[Rd(w)];
-      return true;
-    case 2:  // CFC1
-      R(Rt(w)) = cpu.FCR[Rd(w)];
-      return true;
-    case 4:  // MTC1
-      cpu.FPR[Rd(w)] = R(Rt(w));
-      return true;
-    case 6:  // CTC1: only the control/status register can be written
-      if (Rd(w) == 31) cpu.FCR[31] = R(Rt(w));
-      return true;
-    case 8: {  // BC1F, BC1T, BC1FL, BC1TL
-      const bool condition = (cpu.FCR[31] & Cpu::kFpuCondition) != 0;
-      switch ((w >> 16) & 3) {
-        case 0:
-          Branch(!condition, w);
-          break;
-        case 1:
-          Branch(condition, w);
-          break;
-        case 2:
-          BranchLikely(!condition, w);
-          break;
-        default:
-          BranchLikely(condition, w);
-          break;
-      }
-      return false;
-    }
-    case 16:
-      return Fpu::ExecuteS(w);
-    case 17:
-      return Fpu::ExecuteD(w);
-    case 20:
-      return Fpu::ExecuteW(w);
-    case 21:
-      return Fpu::ExecuteL(w);
-    default:
-      CpuReports::UnknownCop1();
-      return false;
-  }
-}
+// BC1F, BC1T and their likely forms branch on the compare result.
+static inline bool FpuCondition() { return (cpu.FCR[31] & Cpu::kFpuCondition) != 0; }
 
 }  // namespace Cpu::Ops

@@ -1,7 +1,9 @@
 // How the interpreter's instructions touch the processor and memory:
-// instruction fields, registers, the inlined direct part of every load and
-// store (RDRAM and everything outside the register window is one mask, one
-// compare and one host access), and branches with their delay slots.
+// instruction fields, the loop's own copies of PC and the count, registers,
+// the inlined direct part of every load and store (RDRAM and everything
+// outside the register window is one mask, one compare and one host access;
+// a store also tells the decoded instructions, core/code_cache.h), and
+// branches with their delay slots.
 //
 // This header and the *_ops.h beside it are the interpreter loop split by
 // instruction group; only cpu/interpreter.cpp includes them. Their
@@ -12,11 +14,14 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
-#include "core/memory.h"
 #include "core/breakpoints.h"
+#include "core/code_cache.h"
+#include "core/memory.h"
 #include "core/scheduler.h"
 #include "core/watchpoints.h"
+#include "cpu/cop0.h"
 #include "cpu/cpu_state.h"
 
 namespace Cpu::Ops {
@@ -35,6 +40,39 @@ static inline uint32_t ZeroImm(uint32_t w) { return w & 0xFFFF; }
 static inline uint32_t SignImm(uint32_t w) { return static_cast<uint32_t>(static_cast<int16_t>(w)); }
 static inline int32_t S32(uint32_t v) { return static_cast<int32_t>(v); }
 
+// --- PC and the count, in the loop's hands ------------------------------------------
+//
+// While instructions run, the loop keeps PC and the machine's count in host
+// registers. They go back to cpu.PC and Events::count around every call
+// that may look at or change them (OutOfLine): exceptions, reports, the
+// register window's handlers, COP0, the FPU, the debugger's checks.
+struct Live {
+  uint32_t pc;
+  uint64_t count;
+
+  void Take() {
+    pc = cpu.PC;
+    count = Events::count;
+  }
+  void Give() const {
+    cpu.PC = pc;
+    Events::count = count;
+  }
+};
+
+template <typename F>
+static inline auto OutOfLine(Live& live, F&& f) {
+  live.Give();
+  if constexpr (std::is_void_v<decltype(f())>) {
+    f();
+    live.Take();
+  } else {
+    const auto result = f();
+    live.Take();
+    return result;
+  }
+}
+
 // --- memory -----------------------------------------------------------------------
 //
 // kChecked: the loop's checked variant (cpu/debug_checks.h), whose loads and
@@ -47,9 +85,12 @@ static inline bool Direct(uint32_t p) {
 }
 
 template <bool kChecked>
-static inline void Watch(uint32_t address, uint32_t width, Watchpoints::Access access) {
+static inline void Watch(Live& live, uint32_t address, uint32_t width,
+                         Watchpoints::Access access) {
   if constexpr (kChecked) {
-    if (Watchpoints::Any()) Watchpoints::CpuAccess(address, width, access, cpu.PC);
+    if (Watchpoints::Any()) {
+      OutOfLine(live, [&] { Watchpoints::CpuAccess(address, width, access, cpu.PC); });
+    }
   }
 }
 
@@ -59,40 +100,40 @@ static inline void Stored(uint32_t p, uint32_t width) {
 }
 
 template <bool kChecked>
-static inline uint32_t LoadByte(uint8_t* mem, uint32_t address) {
-  Watch<kChecked>(address, 1, Watchpoints::kRead);
+static inline uint32_t LoadByte(uint8_t* mem, Live& live, uint32_t address) {
+  Watch<kChecked>(live, address, 1, Watchpoints::kRead);
   const uint32_t p = address & kPhysicalMask;
   if (Direct(p)) [[likely]] return mem[p ^ 3];
-  return Memory::ReadRegisterWindow(p, 1);
+  return OutOfLine(live, [p] { return Memory::ReadRegisterWindow(p, 1); });
 }
 
 template <bool kChecked>
-static inline uint32_t LoadHalf(uint8_t* mem, uint32_t address) {
-  Watch<kChecked>(address, 2, Watchpoints::kRead);
+static inline uint32_t LoadHalf(uint8_t* mem, Live& live, uint32_t address) {
+  Watch<kChecked>(live, address, 2, Watchpoints::kRead);
   const uint32_t p = address & kPhysicalMask;
   if (Direct(p)) [[likely]] {
     uint16_t v;
     std::memcpy(&v, mem + (p ^ 2), 2);
     return v;
   }
-  return Memory::ReadRegisterWindow(p, 2);
+  return OutOfLine(live, [p] { return Memory::ReadRegisterWindow(p, 2); });
 }
 
 template <bool kChecked>
-static inline uint32_t LoadWord(uint8_t* mem, uint32_t address) {
-  Watch<kChecked>(address, 4, Watchpoints::kRead);
+static inline uint32_t LoadWord(uint8_t* mem, Live& live, uint32_t address) {
+  Watch<kChecked>(live, address, 4, Watchpoints::kRead);
   const uint32_t p = address & kPhysicalMask;
   if (Direct(p)) [[likely]] {
     uint32_t v;
     std::memcpy(&v, mem + p, 4);
     return v;
   }
-  return Memory::ReadRegisterWindow(p, 4);
+  return OutOfLine(live, [p] { return Memory::ReadRegisterWindow(p, 4); });
 }
 
 template <bool kChecked>
-static inline uint64_t LoadDouble(uint8_t* mem, uint32_t address) {
-  Watch<kChecked>(address, 8, Watchpoints::kRead);
+static inline uint64_t LoadDouble(uint8_t* mem, Live& live, uint32_t address) {
+  Watch<kChecked>(live, address, 8, Watchpoints::kRead);
   const uint32_t p = address & kPhysicalMask;
   if (Direct(p)) [[likely]] {
     uint32_t hi, lo;
@@ -100,57 +141,62 @@ static inline uint64_t LoadDouble(uint8_t* mem, uint32_t address) {
     std::memcpy(&lo, mem + ((p + 4) & kPhysicalMask), 4);
     return (uint64_t{hi} << 32) | lo;
   }
-  return Memory::ReadRegisterWindowDouble(p);
+  return OutOfLine(live, [p] { return Memory::ReadRegisterWindowDouble(p); });
 }
 
 template <bool kChecked>
-static inline void StoreByte(uint8_t* mem, uint32_t address, uint32_t value) {
-  Watch<kChecked>(address, 1, Watchpoints::kWrite);
+static inline void StoreByte(uint8_t* mem, Live& live, uint32_t address, uint32_t value) {
+  Watch<kChecked>(live, address, 1, Watchpoints::kWrite);
   const uint32_t p = address & kPhysicalMask;
   if (Direct(p)) [[likely]] {
     mem[p ^ 3] = static_cast<uint8_t>(value);
+    CodeCache::Written(p, 1);
   } else {
-    Memory::WriteRegisterWindow(p, 1, value & 0xFF);
+    OutOfLine(live, [p, value] { Memory::WriteRegisterWindow(p, 1, value & 0xFF); });
   }
   Stored<kChecked>(p, 1);
 }
 
 template <bool kChecked>
-static inline void StoreHalf(uint8_t* mem, uint32_t address, uint32_t value) {
-  Watch<kChecked>(address, 2, Watchpoints::kWrite);
+static inline void StoreHalf(uint8_t* mem, Live& live, uint32_t address, uint32_t value) {
+  Watch<kChecked>(live, address, 2, Watchpoints::kWrite);
   const uint32_t p = address & kPhysicalMask;
   if (Direct(p)) [[likely]] {
     const uint16_t v = static_cast<uint16_t>(value);
     std::memcpy(mem + (p ^ 2), &v, 2);
+    CodeCache::Written(p, 2);
   } else {
-    Memory::WriteRegisterWindow(p, 2, value & 0xFFFF);
+    OutOfLine(live, [p, value] { Memory::WriteRegisterWindow(p, 2, value & 0xFFFF); });
   }
   Stored<kChecked>(p, 2);
 }
 
 template <bool kChecked>
-static inline void StoreWord(uint8_t* mem, uint32_t address, uint32_t value) {
-  Watch<kChecked>(address, 4, Watchpoints::kWrite);
+static inline void StoreWord(uint8_t* mem, Live& live, uint32_t address, uint32_t value) {
+  Watch<kChecked>(live, address, 4, Watchpoints::kWrite);
   const uint32_t p = address & kPhysicalMask;
   if (Direct(p)) [[likely]] {
     std::memcpy(mem + p, &value, 4);
+    CodeCache::Written(p, 4);
   } else {
-    Memory::WriteRegisterWindow(p, 4, value);
+    OutOfLine(live, [p, value] { Memory::WriteRegisterWindow(p, 4, value); });
   }
   Stored<kChecked>(p, 4);
 }
 
 template <bool kChecked>
-static inline void StoreDouble(uint8_t* mem, uint32_t address, uint64_t value) {
-  Watch<kChecked>(address, 8, Watchpoints::kWrite);
+static inline void StoreDouble(uint8_t* mem, Live& live, uint32_t address, uint64_t value) {
+  Watch<kChecked>(live, address, 8, Watchpoints::kWrite);
   const uint32_t p = address & kPhysicalMask;
   if (Direct(p)) [[likely]] {
     const uint32_t hi = static_cast<uint32_t>(value >> 32);
     const uint32_t lo = static_cast<uint32_t>(value);
     std::memcpy(mem + p, &hi, 4);
     std::memcpy(mem + ((p + 4) & kPhysicalMask), &lo, 4);
+    CodeCache::Written(p, 4);
+    CodeCache::Written((p + 4) & kPhysicalMask, 4);
   } else {
-    Memory::WriteRegisterWindowDouble(p, value);
+    OutOfLine(live, [p, value] { Memory::WriteRegisterWindowDouble(p, value); });
   }
   Stored<kChecked>(p, 8);
 }
@@ -158,6 +204,13 @@ static inline void StoreDouble(uint8_t* mem, uint32_t address, uint64_t value) {
 // --- registers -------------------------------------------------------------------
 
 static inline uint32_t& R(uint32_t i) { return cpu.GPR[i]; }
+
+// Register 0 is zero by construction: an instruction whose only result is
+// for it is decoded as nothing (cpu/decoder.h), and the few that write a
+// register they may be given as 0 go through these.
+static inline void SetGpr(uint32_t i, uint32_t value) {
+  if (i != 0) cpu.GPR[i] = value;
+}
 
 // Writes the whole 64-bit view; register 0 stays zero in both halves.
 static inline void SetWide(uint32_t i, uint64_t value) {
@@ -167,37 +220,14 @@ static inline void SetWide(uint32_t i, uint64_t value) {
 
 // --- control flow -----------------------------------------------------------------
 
-// A taken branch or jump: the delay slot runs next, then the target.
-static inline void TakeBranch(uint32_t target) {
-  cpu.branchTarget = target;
-  cpu.delayState = 2;
-  cpu.PC += 4;
-}
-
-static inline uint32_t BranchTarget(uint32_t w) { return cpu.PC + 4 + (SignImm(w) << 2); }
-
-static inline void Branch(bool taken, uint32_t w) {
-  if (taken) {
-    TakeBranch(BranchTarget(w));
-  } else {
-    cpu.PC += 4;
-  }
-}
-
-// Branch-likely: a branch not taken skips its delay slot.
-static inline void BranchLikely(bool taken, uint32_t w) {
-  if (taken) {
-    TakeBranch(BranchTarget(w));
-  } else {
-    cpu.PC += 8;
-  }
-}
-
 // A branch or jump to itself can only wait for an interrupt: move time on
-// to the next event instead of spinning until it comes.
+// to the next event instead of spinning until it comes. Random counts
+// passes, not counts, so it is held across the jump.
 static inline void SkipIdleLoop() {
   if (Events::nextEventTime != Events::kNever && Events::nextEventTime > Events::count) {
+    Cop0::HoldRandom();
     Events::count = Events::nextEventTime;
+    Cop0::ResumeRandom();
   }
 }
 

@@ -7,18 +7,18 @@
 
 namespace Cpu::Ops {
 
-// LWL and LWR (right), SWL and SWR: the bytes of one aligned word.
+// LWL and LWR (right), SWL and SWR: the bytes of one aligned word. A load
+// gives the register's value with the loaded bytes merged in.
 template <bool kChecked>
-static inline void ExecuteLoadLeft(uint8_t* mem, uint32_t w, bool right) {
-  const uint32_t address = R(Rs(w)) + SignImm(w);
-  uint32_t value = R(Rt(w));
+static inline uint32_t LoadLeft(uint8_t* mem, Live& live, uint32_t address, uint32_t value,
+                                bool right) {
   if (!right) {
     // LWL: bytes from the address up to the end of its word fill the
     // register from bit 31 down.
     const uint32_t count = 4 - (address & 3);
     for (uint32_t i = 0; i < count; ++i) {
       const uint32_t shift = 24 - 8 * i;
-      value = (value & ~(0xFFu << shift)) | (LoadByte<kChecked>(mem, address + i) << shift);
+      value = (value & ~(0xFFu << shift)) | (LoadByte<kChecked>(mem, live, address + i) << shift);
     }
   } else {
     // LWR: bytes from the start of the word up to the address fill the
@@ -26,22 +26,21 @@ static inline void ExecuteLoadLeft(uint8_t* mem, uint32_t w, bool right) {
     const uint32_t count = (address & 3) + 1;
     for (uint32_t i = 0; i < count; ++i) {
       const uint32_t shift = 8 * i;
-      value = (value & ~(0xFFu << shift)) | (LoadByte<kChecked>(mem, address - i) << shift);
+      value = (value & ~(0xFFu << shift)) | (LoadByte<kChecked>(mem, live, address - i) << shift);
     }
   }
-  R(Rt(w)) = value;
+  return value;
 }
 
 template <bool kChecked>
-static inline void ExecuteStoreLeft(uint8_t* mem, uint32_t w, bool right) {
-  const uint32_t address = R(Rs(w)) + SignImm(w);
-  const uint32_t value = R(Rt(w));
+static inline void StoreLeft(uint8_t* mem, Live& live, uint32_t address, uint32_t value,
+                             bool right) {
   if (!right) {
     const uint32_t count = 4 - (address & 3);
-    for (uint32_t i = 0; i < count; ++i) StoreByte<kChecked>(mem, address + i, value >> (24 - 8 * i));
+    for (uint32_t i = 0; i < count; ++i) StoreByte<kChecked>(mem, live, address + i, value >> (24 - 8 * i));
   } else {
     const uint32_t count = (address & 3) + 1;
-    for (uint32_t i = 0; i < count; ++i) StoreByte<kChecked>(mem, address - i, value >> (8 * i));
+    for (uint32_t i = 0; i < count; ++i) StoreByte<kChecked>(mem, live, address - i, value >> (8 * i));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/code_cache.h"
 #include "core/memory.h"
 #include "core/symbols.h"
 #include "hw/cart_save.h"
@@ -49,6 +50,7 @@ void StoreBlock(uint32_t offset, const uint8_t* block) {
     const uint32_t word = BigEndianWord(block + i);
     std::memcpy(rom + i, &word, 4);
   }
+  CodeCache::WrittenRange(Memory::kRomBase + offset, kBlockSize);
 }
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
@@ -72,7 +74,9 @@ bool TooLarge(const std::string& path) {
 }
 
 void ClearRomSpace() {
-  std::memset(Memory::base + Memory::kRomBase, 0, loadedLength != 0 ? loadedLength : Memory::kRomSize);
+  const uint32_t length = loadedLength != 0 ? loadedLength : Memory::kRomSize;
+  std::memset(Memory::base + Memory::kRomBase, 0, length);
+  CodeCache::WrittenRange(Memory::kRomBase, length);
   loadedLength = 0;
 }
 
