@@ -27,37 +27,36 @@ using CodeCache::Entry;
 //   J, JAL:           c kSamePage or 0, imm the target's low 28 bits
 //   moves:            a rs, b rt, c rd (fs)
 //   the rest:         imm the whole word
+// The operations, each with its handler Op<name> in the *_ops.h headers
+// (kLoadToZero: a base, b the primary opcode, imm the offset; kIdle: a J or
+// BEQ R0, R0 to itself; kReport: never run, c says which report).
+#define MORVANE_CPU_OPS(X)                                                                 \
+  X(Nop)                                                                                   \
+  /* SPECIAL */                                                                            \
+  X(Sll) X(Srl) X(Sra) X(Sllv) X(Srlv) X(Srav) X(Jr) X(Jalr) X(Mfhi) X(Mthi) X(Mflo)       \
+  X(Mtlo) X(Dmultu) X(Ddiv) X(Ddivu) X(Dsll32) X(Dsrl32) X(Dsra32) X(Mult) X(Multu)       \
+  X(Div) X(Divu) X(Add) X(Addu) X(Sub) X(Subu) X(And) X(Or) X(Xor) X(Nor) X(Slt) X(Sltu)  \
+  X(Teq)                                                                                   \
+  /* REGIMM, jumps and branches */                                                         \
+  X(Bltz) X(Bgez) X(Bltzl) X(Bgezl) X(Bltzal) X(Bgezal) X(Bltzall) X(Bgezall) X(J) X(Jal) \
+  X(Idle) X(Beq) X(Bne) X(Blez) X(Bgtz) X(Beql) X(Bnel) X(Blezl) X(Bgtzl)                 \
+  /* immediates */                                                                         \
+  X(Addi) X(Addiu) X(Slti) X(Sltiu) X(Andi) X(Ori) X(Xori) X(Lui) X(Daddi) X(Daddiu)      \
+  /* loads and stores */                                                                   \
+  X(Lb) X(Lh) X(Lwl) X(Lw) X(Lbu) X(Lhu) X(Lwr) X(Lwu) X(Ld) X(Sb) X(Sh) X(Swl) X(Sw)     \
+  X(Swr) X(Sd) X(Lwc1) X(Ldc1) X(Swc1) X(Sdc1) X(LoadToZero)                              \
+  /* coprocessors */                                                                       \
+  X(Mfc0) X(Mtc0) X(Cop0) X(Mfc1) X(Cfc1) X(Mtc1) X(Ctc1) X(Bc1f) X(Bc1t) X(Bc1fl)        \
+  X(Bc1tl) X(FpuS) X(FpuD) X(FpuW) X(FpuL)                                                 \
+  /* reported, never run */                                                                \
+  X(Report)
+
 enum Op : uint8_t {
   kNotDecoded = CodeCache::kNotDecoded,
   kPageEnd = CodeCache::kPageEnd,
-  kNop,
-  // SPECIAL
-  kSll, kSrl, kSra, kSllv, kSrlv, kSrav,
-  kJr, kJalr,
-  kMfhi, kMthi, kMflo, kMtlo,
-  kDmultu, kDdiv, kDdivu, kDsll32, kDsrl32, kDsra32,
-  kMult, kMultu, kDiv, kDivu,
-  kAdd, kAddu, kSub, kSubu, kAnd, kOr, kXor, kNor, kSlt, kSltu,
-  kTeq,
-  // REGIMM
-  kBltz, kBgez, kBltzl, kBgezl, kBltzal, kBgezal, kBltzall, kBgezall,
-  // jumps and branches
-  kJ, kJal, kIdle,  // kIdle: a J or BEQ R0, R0 to itself
-  kBeq, kBne, kBlez, kBgtz, kBeql, kBnel, kBlezl, kBgtzl,
-  // immediates
-  kAddi, kAddiu, kSlti, kSltiu, kAndi, kOri, kXori, kLui, kDaddi, kDaddiu,
-  // loads and stores
-  kLb, kLh, kLwl, kLw, kLbu, kLhu, kLwr, kLwu, kLd,
-  kSb, kSh, kSwl, kSw, kSwr, kSd,
-  kLwc1, kLdc1, kSwc1, kSdc1,
-  kLoadToZero,  // a base, b the primary opcode, imm the offset
-  // coprocessors
-  kMfc0, kMtc0, kCop0,
-  kMfc1, kCfc1, kMtc1, kCtc1,
-  kBc1f, kBc1t, kBc1fl, kBc1tl,
-  kFpuS, kFpuD, kFpuW, kFpuL,
-  // reported, never executed: c says which report
-  kReport,
+#define MORVANE_CPU_OP_NUMBER(name) k##name,
+  MORVANE_CPU_OPS(MORVANE_CPU_OP_NUMBER)
+#undef MORVANE_CPU_OP_NUMBER
   kOpCount
 };
 

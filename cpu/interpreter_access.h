@@ -7,8 +7,8 @@
 //
 // This header and the *_ops.h beside it are the interpreter loop split by
 // instruction group; only cpu/interpreter.cpp includes them. Their
-// functions have internal linkage, as if written in that file, so the
-// compiler inlines the groups into the loop's switch: no call per
+// functions have internal linkage, as if written in that file, and the
+// handlers are always inlined into the loop's dispatch: no call per
 // instruction on the common path.
 #pragma once
 
@@ -49,6 +49,7 @@ static inline int32_t S32(uint32_t v) { return static_cast<int32_t>(v); }
 struct Live {
   uint32_t pc;
   uint64_t count;
+  uint32_t target;  // of the branch just taken (Flow::kBranch)
 
   void Take() {
     pc = cpu.PC;
@@ -71,6 +72,46 @@ static inline auto OutOfLine(Live& live, F&& f) {
     live.Take();
     return result;
   }
+}
+
+// --- how an instruction goes on -------------------------------------------------------
+//
+// Each operation's handler (Op<name>, beside this header) runs its
+// instruction on the decoded entry and says where the loop goes next; the
+// loop moves PC and its place among the entries accordingly.
+enum class Flow : uint8_t {
+  kNext,      // the next word
+  kSkipSlot,  // the word after next: a branch-likely not taken skips its slot
+  kBranch,    // a taken branch or jump to live.target, its delay slot first
+  kJumped,    // PC went elsewhere (an exception, ERET, a report): look it up
+  kStay,      // PC stays (an idle loop, moved on to its next event)
+};
+
+using CodeCache::Entry;
+
+// A handler: Op<name><kChecked>(mem, x, e) runs the instruction of entry e,
+// PC being x.pc.
+#define MORVANE_HANDLER(name)                                                           \
+  template <bool kChecked>                                                              \
+  [[gnu::always_inline]] static inline Flow Op##name([[maybe_unused]] uint8_t* mem,     \
+                                                     [[maybe_unused]] Live& x,          \
+                                                     [[maybe_unused]] const Entry* e)
+
+static inline Flow Branch(Live& live, const CodeCache::Entry* e, bool taken) {
+  if (!taken) return Flow::kNext;
+  live.target = live.pc + e->imm;
+  return Flow::kBranch;
+}
+
+static inline Flow BranchLikely(Live& live, const CodeCache::Entry* e, bool taken) {
+  if (!taken) return Flow::kSkipSlot;
+  live.target = live.pc + e->imm;
+  return Flow::kBranch;
+}
+
+static inline Flow Jump(Live& live, uint32_t target) {
+  live.target = target;
+  return Flow::kBranch;
 }
 
 // --- memory -----------------------------------------------------------------------
