@@ -66,6 +66,6 @@ for rom in "$@"; do
     exit 1
   fi
   awk -v name="$(basename "$rom")" -v ir1="$ir1" -v ir2="$ir2" -v n1="$n1" -v n2="$n2" \
-      'BEGIN { printf "%s: %.2f host instructions per emulated instruction (%d emulated, %d host, between %d and %d frames)\n",
+      'BEGIN { printf "%s: %.2f host instructions per emulated instruction (%.0f emulated, %.0f host, between %d and %d frames)\n",
                name, (ir2 - ir1) / (n2 - n1), n2 - n1, ir2 - ir1, '"$short"', '"$long"' }'
 done

@@ -101,7 +101,63 @@ MORVANE_HANDLER(Bc1t) { return Branch(x, e, FpuCondition()); }
 MORVANE_HANDLER(Bc1fl) { return BranchLikely(x, e, !FpuCondition()); }
 MORVANE_HANDLER(Bc1tl) { return BranchLikely(x, e, FpuCondition()); }
 
-// The arithmetic formats; false from them: reported, PC stays.
+// The common arithmetic of the S and D formats. It never reports and never
+// looks at PC or the count.
+MORVANE_HANDLER(AddS) {
+  Fpu::AddS(e->c, e->a, e->b);
+  return Flow::kNext;
+}
+MORVANE_HANDLER(SubS) {
+  Fpu::SubS(e->c, e->a, e->b);
+  return Flow::kNext;
+}
+MORVANE_HANDLER(MulS) {
+  Fpu::MulS(e->c, e->a, e->b);
+  return Flow::kNext;
+}
+MORVANE_HANDLER(DivS) {
+  Fpu::DivS(e->c, e->a, e->b);
+  return Flow::kNext;
+}
+MORVANE_HANDLER(AddD) {
+  Fpu::AddD(e->c, e->a, e->b);
+  return Flow::kNext;
+}
+MORVANE_HANDLER(SubD) {
+  Fpu::SubD(e->c, e->a, e->b);
+  return Flow::kNext;
+}
+MORVANE_HANDLER(MulD) {
+  Fpu::MulD(e->c, e->a, e->b);
+  return Flow::kNext;
+}
+MORVANE_HANDLER(DivD) {
+  Fpu::DivD(e->c, e->a, e->b);
+  return Flow::kNext;
+}
+MORVANE_HANDLER(CompareS) {
+  Fpu::CompareS(e->a, e->b, e->c);
+  return Flow::kNext;
+}
+MORVANE_HANDLER(CompareD) {
+  Fpu::CompareD(e->a, e->b, e->c);
+  return Flow::kNext;
+}
+// MOV copies the bits, NaNs included; a double's two words are both read
+// before either is written, as the pairs may overlap.
+MORVANE_HANDLER(MovS) {
+  cpu.FPR[e->c] = cpu.FPR[e->a];
+  return Flow::kNext;
+}
+MORVANE_HANDLER(MovD) {
+  const uint32_t lower = cpu.FPR[e->a];
+  const uint32_t upper = cpu.FPR[Fpu::PairOf(e->a)];
+  cpu.FPR[e->c] = lower;
+  cpu.FPR[Fpu::PairOf(e->c)] = upper;
+  return Flow::kNext;
+}
+
+// The rest of the arithmetic formats; false from them: reported, PC stays.
 MORVANE_HANDLER(FpuS) {
   return OutOfLine(x, [e] { return Fpu::ExecuteS(e->imm); }) ? Flow::kNext : Flow::kJumped;
 }

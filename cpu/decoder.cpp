@@ -196,6 +196,34 @@ Entry Cop0(uint32_t w) {
   }
 }
 
+static_assert(kSubS == kAddS + 1 && kMulS == kAddS + 2 && kDivS == kAddS + 3);
+static_assert(kSubD == kAddD + 1 && kMulD == kAddD + 2 && kDivD == kAddD + 3);
+
+// The S and D formats: the four operations, the three comparisons and MOV
+// are ops of their own, the rest goes to the format's whole-word op.
+Entry Arithmetic(uint32_t w, Op add, Op compare, Op move, Op whole) {
+  const uint8_t fs = Rd(w);
+  const uint8_t ft = Rt(w);
+  const uint8_t fd = static_cast<uint8_t>(Sa(w));
+  switch (w & 63) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:  // ADD, SUB, MUL, DIV, in that order after add
+      return Entry{static_cast<uint8_t>(add + (w & 63)), fs, ft, fd, 0};
+    case 6:
+      return Entry{move, fs, 0, fd, 0};
+    case 50:  // C.EQ
+      return Entry{compare, fs, ft, 1, 0};
+    case 60:  // C.LT
+      return Entry{compare, fs, ft, 2, 0};
+    case 62:  // C.LE
+      return Entry{compare, fs, ft, 3, 0};
+    default:
+      return Entry{whole, 0, 0, 0, w};
+  }
+}
+
 Entry Cop1(uint32_t w, uint32_t physical, bool inPage) {
   switch (Rs(w)) {
     case 0:
@@ -214,9 +242,9 @@ Entry Cop1(uint32_t w, uint32_t physical, bool inPage) {
       return Branch(kBc1[(w >> 16) & 3], w, physical, inPage);
     }
     case 16:
-      return Entry{kFpuS, 0, 0, 0, w};
+      return Arithmetic(w, kAddS, kCompareS, kMovS, kFpuS);
     case 17:
-      return Entry{kFpuD, 0, 0, 0, w};
+      return Arithmetic(w, kAddD, kCompareD, kMovD, kFpuD);
     case 20:
       return Entry{kFpuW, 0, 0, 0, w};
     case 21:

@@ -26,6 +26,8 @@ using CodeCache::Entry;
 //                     bytes (target = PC + imm)
 //   J, JAL:           c kSamePage or 0, imm the target's low 28 bits
 //   moves:            a rs, b rt, c rd (fs)
+//   FPU arithmetic:   a fs, b ft, c fd (for the comparisons the condition:
+//                     1 C.EQ, 2 C.LT, 3 C.LE)
 //   the rest:         imm the whole word
 // The operations, each with its handler Op<name> in the *_ops.h headers
 // (kLoadToZero: a base, b the primary opcode, imm the offset; kIdle: a J or
@@ -47,7 +49,8 @@ using CodeCache::Entry;
   X(Swr) X(Sd) X(Lwc1) X(Ldc1) X(Swc1) X(Sdc1) X(LoadToZero)                              \
   /* coprocessors */                                                                       \
   X(Mfc0) X(Mtc0) X(Cop0) X(Mfc1) X(Cfc1) X(Mtc1) X(Ctc1) X(Bc1f) X(Bc1t) X(Bc1fl)        \
-  X(Bc1tl) X(FpuS) X(FpuD) X(FpuW) X(FpuL)                                                 \
+  X(Bc1tl) X(AddS) X(SubS) X(MulS) X(DivS) X(AddD) X(SubD) X(MulD) X(DivD) X(CompareS)    \
+  X(CompareD) X(MovS) X(MovD) X(FpuS) X(FpuD) X(FpuW) X(FpuL)                             \
   /* reported, never run */                                                                \
   X(Report)
 

@@ -127,6 +127,32 @@ bool Execute(uint32_t w) {
 
 }  // namespace
 
+void AddS(int fd, int fs, int ft) { SetS(fd, Values::Add<Values::Single>(GetS(fs), GetS(ft))); }
+void SubS(int fd, int fs, int ft) {
+  SetS(fd, Values::Subtract<Values::Single>(GetS(fs), GetS(ft)));
+}
+void MulS(int fd, int fs, int ft) {
+  SetS(fd, Values::Multiply<Values::Single>(GetS(fs), GetS(ft)));
+}
+void DivS(int fd, int fs, int ft) { SetS(fd, Values::Divide<Values::Single>(GetS(fs), GetS(ft))); }
+void AddD(int fd, int fs, int ft) { SetD(fd, Values::Add<Values::Double>(GetD(fs), GetD(ft))); }
+void SubD(int fd, int fs, int ft) {
+  SetD(fd, Values::Subtract<Values::Double>(GetD(fs), GetD(ft)));
+}
+void MulD(int fd, int fs, int ft) {
+  SetD(fd, Values::Multiply<Values::Double>(GetD(fs), GetD(ft)));
+}
+void DivD(int fd, int fs, int ft) { SetD(fd, Values::Divide<Values::Double>(GetD(fs), GetD(ft))); }
+
+// The condition's bits are the comparison's (Values::kEqualOrUnordered and
+// Values::kLessOrUnordered).
+void CompareS(int fs, int ft, int condition) {
+  SetCondition((Values::Compare<Values::Single>(GetS(fs), GetS(ft)) & condition) != 0);
+}
+void CompareD(int fs, int ft, int condition) {
+  SetCondition((Values::Compare<Values::Double>(GetD(fs), GetD(ft)) & condition) != 0);
+}
+
 bool ExecuteS(uint32_t w) {
   const uint32_t funct = w & 63;
   if (funct == 33) {  // CVT.D.S

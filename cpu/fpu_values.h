@@ -219,27 +219,46 @@ typename F::Bits Special(Operation operation, typename F::Bits s, typename F::Bi
 
 // --- the operations -----------------------------------------------------------------
 
-template <typename F, Operation kOperation>
-inline typename F::Bits Arithmetic(typename F::Bits s, typename F::Bits t) {
-  const Kind kindS = Classify<F>(s);
-  const Kind kindT = Classify<F>(t);
-  if (((kindS | kindT) & kSpecial) != 0 ||
-      (kOperation == Operation::Divide && IsZero<F>(t))) [[unlikely]] {
-    return Special<F>(kOperation, s, t);
-  }
-  const long double a = ToExtended<F>(s, kindS);
-  const long double b = ToExtended<F>(t, kindT);
+// Normal: neither zero, denormal, infinite nor NaN.
+template <typename F>
+inline bool IsNormal(typename F::Bits bits) {
+  const typename F::Bits exponent = (bits >> F::kFractionBits) & F::kExponentMask;
+  return exponent - 1 < F::kExponentMask - 1;
+}
+
+template <Operation kOperation>
+inline long double Apply(long double a, long double b) {
   switch (kOperation) {
     case Operation::Add:
-      return FromExtended<F>(a + b);
+      return a + b;
     case Operation::Subtract:
-      return FromExtended<F>(a - b);
+      return a - b;
     case Operation::Multiply:
-      return FromExtended<F>(a * b);
+      return a * b;
     case Operation::Divide:
-      return FromExtended<F>(a / b);
+      return a / b;
   }
-  return F::kDefaultNaN;
+  return a;
+}
+
+// Operands that are not both normal: zeros, denormals and the specials.
+template <typename F, Operation kOperation>
+[[gnu::noinline]] typename F::Bits ArithmeticOnOthers(typename F::Bits s, typename F::Bits t) {
+  const Kind kindS = Classify<F>(s);
+  const Kind kindT = Classify<F>(t);
+  if (((kindS | kindT) & kSpecial) != 0 || (kOperation == Operation::Divide && IsZero<F>(t))) {
+    return Special<F>(kOperation, s, t);
+  }
+  return FromExtended<F>(Apply<kOperation>(ToExtended<F>(s, kindS), ToExtended<F>(t, kindT)));
+}
+
+template <typename F, Operation kOperation>
+inline typename F::Bits Arithmetic(typename F::Bits s, typename F::Bits t) {
+  if (IsNormal<F>(s) && IsNormal<F>(t)) [[likely]] {
+    return FromExtended<F>(Apply<kOperation>(static_cast<long double>(FromBits<F>(s)),
+                                             static_cast<long double>(FromBits<F>(t))));
+  }
+  return ArithmeticOnOthers<F, kOperation>(s, t);
 }
 
 template <typename F>
