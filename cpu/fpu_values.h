@@ -10,8 +10,15 @@
 // decided on the bits, and rounding into a format's denormal or overflow
 // range is done with integers, to the bits the host's FPU would give:
 //   - a denormal operand becomes its (normal) extended value exactly;
-//   - a NaN operand is made quiet; of two NaNs the one with the larger
-//     significand is the result, the positive one when they are equal;
+//   - a NaN operand is made quiet. Of two NaNs: for doubles, the first
+//     operand is taken into the host's FPU (which makes it quiet) and the
+//     second is used as it is stored; the host's FPU prefers a quiet NaN to
+//     a signalling one, and of two quiet ones takes the larger significand,
+//     the positive one when they are equal. Single-precision ADD, SUB, MUL
+//     and DIV have always been compiled to the host's single-precision
+//     instructions (extended precision rounded once into a single is the
+//     single-precision result, so the compiler narrows them), whose NaN is
+//     the first NaN operand, made quiet;
 //   - an invalid operation (an infinity minus itself, zero times an
 //     infinity, 0/0, infinity/infinity, the root of a negative number)
 //     gives the default NaN, negative and quiet;
@@ -30,6 +37,8 @@ namespace Fpu::Values {
 struct Single {
   using Bits = uint32_t;
   using Value = float;
+  // Of two NaN operands the first is the result (see above).
+  static constexpr bool kFirstNaN = true;
   static constexpr int kFractionBits = 23;
   static constexpr int kBias = 127;
   static constexpr Bits kExponentMask = 0xFF;
@@ -45,6 +54,7 @@ struct Single {
 struct Double {
   using Bits = uint64_t;
   using Value = double;
+  static constexpr bool kFirstNaN = false;
   static constexpr int kFractionBits = 52;
   static constexpr int kBias = 1023;
   static constexpr Bits kExponentMask = 0x7FF;
@@ -178,13 +188,14 @@ inline typename F::Bits Infinity(bool negative) {
   return F::kInfinity | (negative ? F::kSign : 0);
 }
 
-// At least one operand is a NaN.
+// At least one operand is a NaN (see the top of this header).
 template <typename F>
 typename F::Bits PropagateNaN(typename F::Bits s, typename F::Bits t) {
   const typename F::Bits quietS = s | F::kQuiet;
   const typename F::Bits quietT = t | F::kQuiet;
   if (!IsNaN<F>(t)) return quietS;
   if (!IsNaN<F>(s)) return quietT;
+  if (F::kFirstNaN || (t & F::kQuiet) == 0) return quietS;
   const typename F::Bits magnitudeS = quietS & ~F::kSign;
   const typename F::Bits magnitudeT = quietT & ~F::kSign;
   if (magnitudeS != magnitudeT) return magnitudeS > magnitudeT ? quietS : quietT;
