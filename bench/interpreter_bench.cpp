@@ -2,6 +2,11 @@
 // benchmark program (tests/roms/bench.S): each iteration runs ten frames.
 // BM_InterpreterChecked runs the loop's checked variant, as while the
 // debugger has a watchpoint set (on memory the program never touches).
+// BM_InterpreterFpu runs our FPU-bound program (tests/roms/fpu_bench.S),
+// much of whose arithmetic is on denormal, infinite and NaN doubles.
+//
+// Host instructions per emulated instruction, which do not depend on the
+// machine's load: bench/callgrind.sh.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -15,11 +20,11 @@ namespace {
 uint64_t instructions = 0;
 void Collect() { instructions = Events::count; }
 
-void RunFrames(benchmark::State& state) {
+void RunFrames(benchmark::State& state, const char* rom = MORVANE_BENCH_ROM) {
   uint64_t total = 0;
   for (auto _ : state) {
     Headless::Options options;
-    options.rom = MORVANE_BENCH_ROM;
+    options.rom = rom;
     options.frames = 10;
     options.inspect = Collect;
     if (Headless::Run(options) != Headless::kComplete) {
@@ -41,6 +46,9 @@ void BM_InterpreterChecked(benchmark::State& state) {
   Watchpoints::Clear();
 }
 BENCHMARK(BM_InterpreterChecked)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_InterpreterFpu(benchmark::State& state) { RunFrames(state, MORVANE_FPU_BENCH_ROM); }
+BENCHMARK(BM_InterpreterFpu)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -162,12 +162,14 @@ template <bool kChecked>
 }
 
 // The rest of a full pass, after its gate check: the pending DMA slice, a
-// due event, the count, then the instruction at PC, alone.
+// due event, the count, then the instruction at PC, alone. The checked
+// loop looks at everything on every pass and never at the threshold; the
+// plain loop's first pass after it is a full one, which sets it.
 template <bool kChecked>
-[[gnu::noinline]] Entry* FullPass(uint8_t* const mem) {
+[[gnu::always_inline]] inline Entry* RunFullPass(uint8_t* const mem) {
   if (Events::passWorkPending) Events::passWork();
   if (Events::count >= Events::nextEventTime) Events::DeliverNextEvent();
-  Events::RefreshThreshold();
+  if constexpr (!kChecked) Events::RefreshThreshold();
   ++Events::count;
   if constexpr (kChecked) executed = cpu.PC;
   Live x;
@@ -175,6 +177,13 @@ template <bool kChecked>
   Entry* const next = PostStep(x, ExecuteOne<kChecked>(mem, x, Lookup(x.pc)));
   x.Give();
   return next;
+}
+
+// The same out of line, for the plain loop, whose fast path it would only
+// crowd, and for the change of variants.
+template <bool kChecked>
+[[gnu::noinline]] Entry* FullPass(uint8_t* const mem) {
+  return RunFullPass<kChecked>(mem);
 }
 
 // The plain variant. Each handler's label runs the instruction and goes
@@ -333,7 +342,7 @@ slotBranch:
       const Exit exit = AtCheckpoint<true>();
       if (exit != Exit::Continue) return exit;
     }
-    FullPass<true>(mem);
+    RunFullPass<true>(mem);
   }
 }
 
