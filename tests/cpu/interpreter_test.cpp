@@ -356,6 +356,8 @@ TEST(CpuLoop, RoundsToNearestWhileRunningAndGivesTheHostModeBack) {
     std::fesetround(FE_UPWARD);
     Cpu::RunCpu();
     after = std::fegetround();
+    // The tests after this one in the process compute with the default.
+    std::fesetround(FE_TONEAREST);
   });
   TestSupport::SetUi(nullptr);
 
