@@ -164,6 +164,11 @@ void ReportUnmappedWrite(uint32_t physical, uint32_t value) {
 
 // --- checked accesses ---------------------------------------------------------
 
+namespace {
+
+// The part of a checked access for a physical address that is not direct:
+// handler lookup, handler call, then the backing access, or the unmapped
+// report.
 uint32_t ReadRegisterWindow(uint32_t physical, uint8_t width) {
   const MemoryRange* range = FindRange(physical);
   if (range == nullptr) {
@@ -214,6 +219,8 @@ void WriteRegisterWindowDouble(uint32_t physical, uint64_t value) {
     range->onWrite(RegisterAccess{physical - range->first, 8, upper, range->backing});
   }
 }
+
+}  // namespace
 
 uint32_t ReadByte(uint32_t address) {
   const uint32_t p = address & kPhysicalMask;

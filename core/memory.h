@@ -107,6 +107,11 @@ void AddMemoryRange(uint8_t* backing, uint32_t first, uint32_t last, RegisterHan
 void AddRegisterRanges();
 
 // --- checked accesses (the CPU's loads and stores) ------------------------
+// A direct address is one host access. One in the register window finds its
+// range: a read calls the handler, then reads the backing; a write stores
+// into the backing, then calls the handler; an address in no range gets the
+// unmapped report. The interpreter makes RDRAM's accesses itself and comes
+// here for every other.
 
 inline bool IsDirect(uint32_t physical) {
   return physical < kRegisterWindowStart || physical >= kRegisterWindowEnd;
@@ -120,14 +125,6 @@ void WriteByte(uint32_t address, uint32_t value);
 void WriteHalf(uint32_t address, uint32_t value);
 void WriteWord(uint32_t address, uint32_t value);
 void WriteDouble(uint32_t address, uint64_t value);
-
-// The register-window part of a checked access for a physical address that
-// is not direct: handler lookup, handler call, then the backing access, or
-// the unmapped report. The interpreter inlines the direct part itself.
-uint32_t ReadRegisterWindow(uint32_t physical, uint8_t width);
-uint64_t ReadRegisterWindowDouble(uint32_t physical);
-void WriteRegisterWindow(uint32_t physical, uint8_t width, uint32_t value);
-void WriteRegisterWindowDouble(uint32_t physical, uint64_t value);
 
 // Reports for accesses in the register window that hit no range: with
 // "Stop on Unknown Memory Accesses" on they pause the machine and show a

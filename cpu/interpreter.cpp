@@ -77,7 +77,8 @@ inline Entry* Lookup(uint32_t pc) {
 }
 
 // The entry of the instruction at pc is filled from the word there,
-// fetched as it always was.
+// fetched as it always was. Called out of line (OutOfLine): a PC with no
+// memory behind it ends the emulation thread here, naming PC.
 [[gnu::noinline]] void DecodeAt(uint8_t* const mem, uint32_t pc, Entry* e) {
   const uint32_t p = pc & kPhysicalMask;
   uint32_t w;
@@ -109,7 +110,7 @@ template <bool kChecked>
   for (;;) {
     switch (e->op) {
       case kNotDecoded:
-        DecodeAt(mem, x.pc, e);
+        OutOfLine(x, [&] { DecodeAt(mem, x.pc, e); });
         continue;
       case kPageEnd:
         e = Lookup(x.pc);
@@ -239,7 +240,7 @@ pass:
   MORVANE_NEXT_PASS();
 
 notDecoded:
-  DecodeAt(mem, x.pc, e);
+  OutOfLine(x, [&] { DecodeAt(mem, x.pc, e); });
   goto* kHandlers[e->op];
 pageEnd:
   e = Lookup(x.pc);
@@ -286,7 +287,7 @@ taken:
   goto* kSlotHandlers[e->op];
 
 slotNotDecoded:
-  DecodeAt(mem, x.pc, e);
+  OutOfLine(x, [&] { DecodeAt(mem, x.pc, e); });
   goto* kSlotHandlers[e->op];
 slotPageEnd:
   e = Lookup(x.pc);

@@ -1,9 +1,8 @@
 // How the interpreter's instructions touch the processor and memory:
 // instruction fields, the loop's own copies of PC and the count, registers,
-// the inlined direct part of every load and store (RDRAM and everything
-// outside the register window is one mask, one compare and one host access;
-// a store also tells the decoded instructions, core/code_cache.h), and
-// branches with their delay slots.
+// the inlined part of every load and store (RDRAM is one mask, one compare
+// and one host access; a store also tells the decoded instructions,
+// core/code_cache.h), and branches with their delay slots.
 //
 // This header and the *_ops.h beside it are the interpreter loop split by
 // instruction group; only cpu/interpreter.cpp includes them. Their
@@ -116,13 +115,20 @@ static inline Flow Jump(Live& live, uint32_t target) {
 
 // --- memory -----------------------------------------------------------------------
 //
+// An access that lies wholly in RDRAM is made here. Any other goes out of
+// line, to the checked accesses of core/memory.h, with PC and the count in
+// place: the register window's handlers may look at them, and an address
+// with no memory behind it ends the emulation thread with a message naming
+// PC.
+//
 // kChecked: the loop's checked variant (cpu/debug_checks.h), whose loads and
 // stores also go past the debugger's watchpoints, and whose stores put back
 // the breakpoint markers they overwrite. In the plain variant both compile
 // to nothing.
 
-static inline bool Direct(uint32_t p) {
-  return p < Memory::kRegisterWindowStart || p >= Memory::kRegisterWindowEnd;
+template <uint32_t kWidth>
+static inline bool InRdram(uint32_t p) {
+  return p <= Memory::kRdramSize - kWidth;
 }
 
 template <bool kChecked>
@@ -144,56 +150,56 @@ template <bool kChecked>
 static inline uint32_t LoadByte(uint8_t* mem, Live& live, uint32_t address) {
   Watch<kChecked>(live, address, 1, Watchpoints::kRead);
   const uint32_t p = address & kPhysicalMask;
-  if (Direct(p)) [[likely]] return mem[p ^ 3];
-  return OutOfLine(live, [p] { return Memory::ReadRegisterWindow(p, 1); });
+  if (InRdram<1>(p)) [[likely]] return mem[p ^ 3];
+  return OutOfLine(live, [p] { return Memory::ReadByte(p); });
 }
 
 template <bool kChecked>
 static inline uint32_t LoadHalf(uint8_t* mem, Live& live, uint32_t address) {
   Watch<kChecked>(live, address, 2, Watchpoints::kRead);
   const uint32_t p = address & kPhysicalMask;
-  if (Direct(p)) [[likely]] {
+  if (InRdram<2>(p)) [[likely]] {
     uint16_t v;
     std::memcpy(&v, mem + (p ^ 2), 2);
     return v;
   }
-  return OutOfLine(live, [p] { return Memory::ReadRegisterWindow(p, 2); });
+  return OutOfLine(live, [p] { return Memory::ReadHalf(p); });
 }
 
 template <bool kChecked>
 static inline uint32_t LoadWord(uint8_t* mem, Live& live, uint32_t address) {
   Watch<kChecked>(live, address, 4, Watchpoints::kRead);
   const uint32_t p = address & kPhysicalMask;
-  if (Direct(p)) [[likely]] {
+  if (InRdram<4>(p)) [[likely]] {
     uint32_t v;
     std::memcpy(&v, mem + p, 4);
     return v;
   }
-  return OutOfLine(live, [p] { return Memory::ReadRegisterWindow(p, 4); });
+  return OutOfLine(live, [p] { return Memory::ReadWord(p); });
 }
 
 template <bool kChecked>
 static inline uint64_t LoadDouble(uint8_t* mem, Live& live, uint32_t address) {
   Watch<kChecked>(live, address, 8, Watchpoints::kRead);
   const uint32_t p = address & kPhysicalMask;
-  if (Direct(p)) [[likely]] {
+  if (InRdram<8>(p)) [[likely]] {
     uint32_t hi, lo;
     std::memcpy(&hi, mem + p, 4);
-    std::memcpy(&lo, mem + ((p + 4) & kPhysicalMask), 4);
+    std::memcpy(&lo, mem + p + 4, 4);
     return (uint64_t{hi} << 32) | lo;
   }
-  return OutOfLine(live, [p] { return Memory::ReadRegisterWindowDouble(p); });
+  return OutOfLine(live, [p] { return Memory::ReadDouble(p); });
 }
 
 template <bool kChecked>
 static inline void StoreByte(uint8_t* mem, Live& live, uint32_t address, uint32_t value) {
   Watch<kChecked>(live, address, 1, Watchpoints::kWrite);
   const uint32_t p = address & kPhysicalMask;
-  if (Direct(p)) [[likely]] {
+  if (InRdram<1>(p)) [[likely]] {
     mem[p ^ 3] = static_cast<uint8_t>(value);
     CodeCache::Written(p, 1);
   } else {
-    OutOfLine(live, [p, value] { Memory::WriteRegisterWindow(p, 1, value & 0xFF); });
+    OutOfLine(live, [p, value] { Memory::WriteByte(p, value); });
   }
   Stored<kChecked>(p, 1);
 }
@@ -202,12 +208,12 @@ template <bool kChecked>
 static inline void StoreHalf(uint8_t* mem, Live& live, uint32_t address, uint32_t value) {
   Watch<kChecked>(live, address, 2, Watchpoints::kWrite);
   const uint32_t p = address & kPhysicalMask;
-  if (Direct(p)) [[likely]] {
+  if (InRdram<2>(p)) [[likely]] {
     const uint16_t v = static_cast<uint16_t>(value);
     std::memcpy(mem + (p ^ 2), &v, 2);
     CodeCache::Written(p, 2);
   } else {
-    OutOfLine(live, [p, value] { Memory::WriteRegisterWindow(p, 2, value & 0xFFFF); });
+    OutOfLine(live, [p, value] { Memory::WriteHalf(p, value); });
   }
   Stored<kChecked>(p, 2);
 }
@@ -216,11 +222,11 @@ template <bool kChecked>
 static inline void StoreWord(uint8_t* mem, Live& live, uint32_t address, uint32_t value) {
   Watch<kChecked>(live, address, 4, Watchpoints::kWrite);
   const uint32_t p = address & kPhysicalMask;
-  if (Direct(p)) [[likely]] {
+  if (InRdram<4>(p)) [[likely]] {
     std::memcpy(mem + p, &value, 4);
     CodeCache::Written(p, 4);
   } else {
-    OutOfLine(live, [p, value] { Memory::WriteRegisterWindow(p, 4, value); });
+    OutOfLine(live, [p, value] { Memory::WriteWord(p, value); });
   }
   Stored<kChecked>(p, 4);
 }
@@ -229,15 +235,15 @@ template <bool kChecked>
 static inline void StoreDouble(uint8_t* mem, Live& live, uint32_t address, uint64_t value) {
   Watch<kChecked>(live, address, 8, Watchpoints::kWrite);
   const uint32_t p = address & kPhysicalMask;
-  if (Direct(p)) [[likely]] {
+  if (InRdram<8>(p)) [[likely]] {
     const uint32_t hi = static_cast<uint32_t>(value >> 32);
     const uint32_t lo = static_cast<uint32_t>(value);
     std::memcpy(mem + p, &hi, 4);
-    std::memcpy(mem + ((p + 4) & kPhysicalMask), &lo, 4);
+    std::memcpy(mem + p + 4, &lo, 4);
     CodeCache::Written(p, 4);
-    CodeCache::Written((p + 4) & kPhysicalMask, 4);
+    CodeCache::Written(p + 4, 4);
   } else {
-    OutOfLine(live, [p, value] { Memory::WriteRegisterWindowDouble(p, value); });
+    OutOfLine(live, [p, value] { Memory::WriteDouble(p, value); });
   }
   Stored<kChecked>(p, 8);
 }

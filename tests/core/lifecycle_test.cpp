@@ -137,6 +137,7 @@ TEST_F(LifecycleTest, HostFaultEndsOnlyTheEmulationThreadAndResetRunsAgain) {
                 "Emulation has been terminated.",
                 cpu.PC);
   EXPECT_EQ(messages[0].text, expected);
+  EXPECT_EQ(Memory::PeekWord(cpu.PC), 0xAD480000u) << "PC is the store's, SW T0, 0(T2)";
 
   // A reset brings a new thread that runs the program again from the start
   // (the reset clears the result it left).

@@ -25,6 +25,7 @@ inline uint32_t Sll(uint32_t rd, uint32_t rt, uint32_t sa) { return R(0, 0, rt, 
 inline uint32_t Lw(uint32_t rt, uint32_t base, int32_t imm) { return I(35, base, rt, imm); }
 inline uint32_t Lb(uint32_t rt, uint32_t base, int32_t imm) { return I(32, base, rt, imm); }
 inline uint32_t Lwl(uint32_t rt, uint32_t base, int32_t imm) { return I(34, base, rt, imm); }
+inline uint32_t Ld(uint32_t rt, uint32_t base, int32_t imm) { return I(55, base, rt, imm); }
 inline uint32_t Sw(uint32_t rt, uint32_t base, int32_t imm) { return I(43, base, rt, imm); }
 inline uint32_t Sb(uint32_t rt, uint32_t base, int32_t imm) { return I(40, base, rt, imm); }
 inline uint32_t Sd(uint32_t rt, uint32_t base, int32_t imm) { return I(63, base, rt, imm); }

@@ -2,9 +2,9 @@
 // after it ran (by every path that writes memory), one physical word run
 // through two segments, branches across pages, Random as passes count it,
 // pass boundaries around a taken branch's delay slot, branches and ERET
-// in delay slots, and register 0. Each program also runs in the loop's
-// checked variant, which takes every instruction alone in a full pass: the
-// two must agree.
+// in delay slots, register 0, and the instruction a host fault names. Each
+// program also runs in the loop's checked variant, which takes every
+// instruction alone in a full pass: the two must agree.
 #include "cpu/interpreter.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include "core/watchpoints.h"
 #include "cpu/cop0.h"
 #include "cpu/cpu_state.h"
+#include "platform/fault_guard.h"
 #include "platform/user_interface.h"
 #include "rsp/sp_dp.h"
 #include "tests/cpu/asm.h"
@@ -396,6 +397,48 @@ TEST_P(LoopTest, RegisterZeroStaysZeroAndItsLoadsAndTrapsStillHappen) {
   EXPECT_EQ(SP::state.SP_SEMAPHORE_REG, 1u) << "the load into register 0 read the register";
   EXPECT_EQ(o.pc, kVector) << "ADD into register 0 trapped";
   EXPECT_EQ(o.epc, kProgram + 0x30);
+}
+
+// --- host faults ------------------------------------------------------------------------------
+
+// An access with no memory behind it ends the loop with a host fault, and
+// the message names the instruction that made it: after a few instructions
+// of the fast path, in a delay slot, across RDRAM's end, or as the fetch of
+// an instruction.
+TEST_P(LoopTest, AHostFaultNamesTheInstructionThatMadeIt) {
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> words;  // after the three words that set T3, T4 and T0
+    uint32_t pc;                  // of the instruction that faults
+  };
+  constexpr uint32_t kFirst = kProgram + 0xC;
+  const Case cases[] = {
+      {"a word store", {Sw(kT0, kT3, 0), kStop}, kFirst},
+      {"a word load", {Lw(kT1, kT3, 0), kStop}, kFirst},
+      {"a word load across RDRAM's end", {kNop, Lw(kT1, kT4, -2), kStop}, kFirst + 4},
+      {"a doubleword load whose second word is past RDRAM", {Ld(kT1, kT4, -4), kStop}, kFirst},
+      {"a store in a delay slot", {Beq(kZero, kZero, 1), Sw(kT0, kT3, 0), kStop}, kFirst + 4},
+      {"the fetch after a jump", {J(0x80800000), kNop, kStop}, 0x80800000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    std::vector<uint32_t> words = {Lui(kT3, 0x8080), Lui(kT4, 0x8040), Addiu(kT0, kZero, 1)};
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    Poke(kProgram, words);
+    cpu.PC = kProgram;
+    bool faulted = false;
+    FaultGuard::FaultRecord record;
+    CpuTest::RunLoopUntilReport([&] {
+      faulted = !FaultGuard::Run([] { Cpu::RunCpu(); }, &record);
+      // As the emulation thread does when its loop ends that way.
+      Cop0::HoldRandom();
+    });
+    ASSERT_TRUE(faulted);
+    EXPECT_EQ(cpu.PC, c.pc);
+    const std::string message = Memory::FaultMessage(record.address, cpu.PC, "");
+    EXPECT_TRUE(message.starts_with("Attempt to access unmapped memory! Address = ")) << message;
+  }
 }
 
 // The checked variant runs every program above one instruction at a time;
