@@ -38,6 +38,7 @@ if [ ! -x "$morvan" ]; then
   echo "no program at $morvan: build it first (cmake --build build --target morvan)" >&2
   exit 2
 fi
+morvan=$(realpath "$morvan")
 
 short=${FRAMES_SHORT:-60}
 long=${FRAMES_LONG:-120}
@@ -48,9 +49,13 @@ trap 'rm -rf "$work"' EXIT
 measure() {
   local rom=$1 frames=$2 out=$work/callgrind.out
   local stats
-  stats=$(cd "$work" && valgrind --tool=callgrind --callgrind-out-file="$out" \
-            "$OLDPWD/$morvan" --headless --frames "$frames" --stats --no-rdp-dump "$rom" \
-            2>/dev/null | grep '^instructions:')
+  if ! stats=$(cd "$work" && valgrind --tool=callgrind --callgrind-out-file="$out" \
+                 "$morvan" --headless --frames "$frames" --stats --no-rdp-dump "$rom" \
+                 2>"$work/stderr" | grep '^instructions:'); then
+    echo "$(basename "$rom"): the run of $frames frames gave no instruction count:" >&2
+    cat "$work/stderr" >&2
+    return 1
+  fi
   local ir
   ir=$(grep '^summary:' "$out" | awk '{print $2}')
   echo "$ir $(echo "$stats" | awk '{print $2}')"
@@ -59,8 +64,10 @@ measure() {
 for rom in "$@"; do
   [ -f "$rom" ] || { echo "no ROM at $rom" >&2; exit 2; }
   rom=$(realpath "$rom")
-  read -r ir1 n1 < <(measure "$rom" "$short")
-  read -r ir2 n2 < <(measure "$rom" "$long")
+  first=$(measure "$rom" "$short")
+  second=$(measure "$rom" "$long")
+  read -r ir1 n1 <<<"$first"
+  read -r ir2 n2 <<<"$second"
   if [ "$n2" -le "$n1" ]; then
     echo "$(basename "$rom"): the longer run executed no more instructions" >&2
     exit 1

@@ -11,8 +11,8 @@ namespace Cpu::Ops {
 // LWL and LWR (right), SWL and SWR: the bytes of one aligned word. A load
 // gives the register's value with the loaded bytes merged in.
 template <bool kChecked>
-static inline uint32_t LoadLeft(uint8_t* mem, Live& live, uint32_t address, uint32_t value,
-                                bool right) {
+[[gnu::always_inline]] static inline uint32_t LoadLeft(uint8_t* mem, Live& live, uint32_t address,
+                                                      uint32_t value, bool right) {
   if (!right) {
     // LWL: bytes from the address up to the end of its word fill the
     // register from bit 31 down.
@@ -34,8 +34,8 @@ static inline uint32_t LoadLeft(uint8_t* mem, Live& live, uint32_t address, uint
 }
 
 template <bool kChecked>
-static inline void StoreLeft(uint8_t* mem, Live& live, uint32_t address, uint32_t value,
-                             bool right) {
+[[gnu::always_inline]] static inline void StoreLeft(uint8_t* mem, Live& live, uint32_t address,
+                                                   uint32_t value, bool right) {
   if (!right) {
     const uint32_t count = 4 - (address & 3);
     for (uint32_t i = 0; i < count; ++i) StoreByte<kChecked>(mem, live, address + i, value >> (24 - 8 * i));
