@@ -5,6 +5,10 @@
 // may put parts of their own in its place.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
+#include <cstdio>
+
 #include "audio/console_audio.h"
 #include "core/host.h"
 #include "input/controllers.h"
@@ -25,6 +29,12 @@ class HeadlessHost : public Host {
   void Use(ConsoleAudioSink* audio) { audio_ = audio; }
   void Use(ControllerInput* controllers) { controllers_ = controllers; }
 
+  // The program's text goes to standard output, where a script running the
+  // program reads it (or to the stream given; null: standard output).
+  void ProgramOutput(const char* text, std::size_t length) override;
+  void SendProgramOutputTo(std::FILE* out) { programOutput_ = out; }
+  // Whether writing the program's text failed since the last call.
+  bool TakeOutputFailure();
 
  private:
   HeadlessUserInterface ownUi_;
@@ -33,6 +43,8 @@ class HeadlessHost : public Host {
   UserInterface* ui_ = nullptr;
   ConsoleAudioSink* audio_ = nullptr;
   ControllerInput* controllers_ = nullptr;
+  std::FILE* programOutput_ = nullptr;
+  std::atomic<bool> outputFailed_{false};
 };
 
 namespace Machine {
