@@ -44,7 +44,7 @@ void SaveSettingsAtExit() { Settings::SaveSettings(); }
 
 int RunDesktop(int argc, char** argv, const std::string& rom) {
   FileTypes::programPath = FileTypes::FindProgramPath();
-  Settings::LoadSettings();
+  const std::string settingsWarning = Settings::LoadSettings();
   QApplication app(argc, argv);
   InitShellResources();
   QApplication::setApplicationName(kProductName);
@@ -88,6 +88,9 @@ int RunDesktop(int argc, char** argv, const std::string& rom) {
     return 1;
   }
   std::atexit(SaveSettingsAtExit);
+  // A stored record that could not be taken as it was: said once the
+  // window is there to own the message.
+  if (!settingsWarning.empty()) UI().ShowMessage(settingsWarning, "Notice", MessageOwner::MainWindow);
 
   if (!rom.empty() && LoadRomImage(rom.c_str())) shell.startupPictureShown.store(false);
 
