@@ -1,8 +1,9 @@
 // The host of runs without a window (the headless runner, tests): messages
 // to stderr and recorded, the console's audio completed at once (and, when
 // asked, recorded to a WAV file), controller 1 plugged in with nothing
-// held, and the picture kept by the video output for screenshots. Tests
-// may put parts of their own in its place.
+// held, the picture kept by the video output for screenshots, and the
+// program's IS-Viewer text on standard output. Tests may put parts of
+// their own in its place.
 #pragma once
 
 #include <atomic>
