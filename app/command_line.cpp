@@ -168,8 +168,8 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* line, std:
   }
   for (const Capture& capture : options.captures) {
     if (capture.frame > options.frames) {
-      *error = "--screenshot-at " + std::to_string(capture.frame) + " is past the run's last frame (" +
-               std::to_string(options.frames) + ")";
+      *error = "--screenshot-at " + std::to_string(capture.frame) +
+               " is past the run's last frame (" + std::to_string(options.frames) + ")";
       return false;
     }
   }

@@ -63,7 +63,8 @@ void LogMmioAccess(int direction, const char* text, uint32_t value) {
   if (Machine::OnEmulationThread()) {
     WriteLine(direction, text, value);
   } else {
-    Machine::Post([direction, line = std::string(text), value] { WriteLine(direction, line, value); });
+    Machine::Post(
+        [direction, line = std::string(text), value] { WriteLine(direction, line, value); });
   }
 }
 

@@ -90,7 +90,9 @@ int RunDesktop(int argc, char** argv, const std::string& rom) {
   std::atexit(SaveSettingsAtExit);
   // A stored record that could not be taken as it was: said once the
   // window is there to own the message.
-  if (!settingsWarning.empty()) UI().ShowMessage(settingsWarning, "Notice", MessageOwner::MainWindow);
+  if (!settingsWarning.empty()) {
+    UI().ShowMessage(settingsWarning, "Notice", MessageOwner::MainWindow);
+  }
 
   if (!rom.empty() && LoadRomImage(rom.c_str())) shell.startupPictureShown.store(false);
 

@@ -42,7 +42,8 @@ class CliTest : public ::testing::Test {
   // `redirect` after it (stdout to a file unless it says otherwise).
   Result Morvan(const std::string& args, const std::string& redirect = "") {
     const std::string command = "cd " + Quoted(dir) + " && " + Quoted(MORVAN_PATH) + " " + args +
-                                " 2>stderr.txt" + (redirect.empty() ? " >stdout.txt" : " " + redirect);
+                                " 2>stderr.txt" +
+                                (redirect.empty() ? " >stdout.txt" : " " + redirect);
     const int raw = std::system(command.c_str());
     Result result;
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

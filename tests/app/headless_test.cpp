@@ -293,13 +293,17 @@ TEST(HeadlessOutputs, AnOutputThatCannotBeWrittenFailsTheRun) {
     void (*set)(Headless::Options*, const std::string& dir);
   } cases[] = {
       {"a screenshot into a missing directory",
-       [](Headless::Options* o, const std::string& d) { o->screenshot = d + "/no/such/dir/x.png"; }},
+       [](Headless::Options* o, const std::string& d) {
+         o->screenshot = d + "/no/such/dir/x.png";
+       }},
       {"a screenshot onto a directory",
        [](Headless::Options* o, const std::string& d) { o->screenshot = d; }},
       {"a screenshot onto a full disk",
        [](Headless::Options* o, const std::string&) { o->screenshot = "/dev/full"; }},
       {"a picture at a frame onto a full disk",
-       [](Headless::Options* o, const std::string&) { o->captures = {{1, "/dev/full"}}; }},
+       [](Headless::Options* o, const std::string&) {
+         o->captures = {{1, "/dev/full"}};
+       }},
       {"a recording into a missing directory",
        [](Headless::Options* o, const std::string& d) { o->audioOut = d + "/no/dir/x.wav"; }},
       {"a recording onto a full disk",

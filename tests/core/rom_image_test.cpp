@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -265,9 +266,13 @@ TEST_F(RomImageTest, AnImageThroughAPipeLoadsWhole) {
     }
     close(fd);
   });
+  // A loader that stops reading early must not leave the writer stuck: the
+  // read end closes first, and the writer's next write fails.
+  const auto previous = std::signal(SIGPIPE, SIG_IGN);
   const bool loaded = TestSupport::LoadParked("/proc/self/fd/" + std::to_string(fds[0]));
-  writer.join();
   close(fds[0]);
+  writer.join();
+  std::signal(SIGPIPE, previous);
   ASSERT_TRUE(loaded);
   EXPECT_EQ(Rom::loadedLength, 300000u);
   const std::vector<uint8_t> rom = RomBytes(300000);

@@ -111,7 +111,8 @@ TEST_F(HwTest, TheLogIsNeverWrittenThroughALinkAndALossIsSaidOnce) {
   ui.Clear();
   Mmio::ClearLostLines();
   Write(0xA4600000, 3);
-  EXPECT_EQ(LogLines(), (std::vector<std::string>{"80001000: Write to PI_DRAM_ADDR_REG (00000003)"}));
+  EXPECT_EQ(LogLines(),
+            (std::vector<std::string>{"80001000: Write to PI_DRAM_ADDR_REG (00000003)"}));
   EXPECT_FALSE(Mmio::LostLines());
   EXPECT_TRUE(ui.Messages().empty());
 }

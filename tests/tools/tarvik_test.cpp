@@ -167,7 +167,8 @@ TEST_F(TarvikTest, AListingThatCannotBeWrittenFails) {
   // The short listing of one word, held in the output's buffer to the end,
   // fails all the same.
   const std::string one = Write("nop.bin", {0, 0, 0, 0});
-  const int rawOne = std::system((Quoted(TARVIK_PATH) + " " + Quoted(one) + " >/dev/full 2>/dev/null").c_str());
+  const int rawOne =
+      std::system((Quoted(TARVIK_PATH) + " " + Quoted(one) + " >/dev/full 2>/dev/null").c_str());
   ASSERT_TRUE(WIFEXITED(rawOne));
   EXPECT_NE(WEXITSTATUS(rawOne), 0);
 }
