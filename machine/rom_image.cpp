@@ -80,7 +80,7 @@ bool ImageReader::ReadFully(uint8_t* into, size_t count, size_t* got) {
   *got = 0;
   if (isStream_) {
     *got = std::min(count, stream_.size() - streamAt_);
-    std::memcpy(into, stream_.data() + streamAt_, *got);
+    if (*got != 0) std::memcpy(into, stream_.data() + streamAt_, *got);
     streamAt_ += *got;
     return true;
   }
@@ -106,17 +106,22 @@ const char* ImageReader::Open(const std::string& path) {
   isStream_ = false;
   uint64_t fileLength = static_cast<uint64_t>(info.st_size);
   if (!S_ISREG(info.st_mode)) {
-    // Read whole to learn its length: a byte more than the ROM space holds
-    // is enough to refuse it.
-    stream_.resize(uint64_t{Memory::kRomSize} + 1);
-    size_t got = 0;
-    const bool read = ReadFully(stream_.data(), stream_.size(), &got);
-    stream_.resize(got);
-    stream_.shrink_to_fit();
+    // Read whole to learn its length, a piece at a time: a byte more than
+    // the ROM space holds is enough to refuse it.
+    constexpr size_t kPiece = 1 << 20;
+    stream_.clear();
+    for (;;) {
+      const size_t at = stream_.size();
+      stream_.resize(at + kPiece);
+      size_t got = 0;
+      const bool read = ReadFully(stream_.data() + at, kPiece, &got);
+      stream_.resize(at + got);
+      if (!read) return kReadFailed;
+      if (got < kPiece || stream_.size() > Memory::kRomSize) break;
+    }
     streamAt_ = 0;
     isStream_ = true;
-    if (!read) return kReadFailed;
-    fileLength = got;
+    fileLength = stream_.size();
   }
   if (fileLength > Memory::kRomSize) return kTooLarge;
   size_t got = 0;
