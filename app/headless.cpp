@@ -1,8 +1,5 @@
 #include "app/headless.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cinttypes>
@@ -10,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 
 #include "audio/mixer_recorder.h"
 #include "core/flags.h"
@@ -36,54 +32,26 @@ uint32_t Widen5(uint32_t c) { return (c << 3) | (c >> 2); }
 
 // The signal that asked the run to end, if one did.
 std::atomic<int> endingSignal{0};
-// Write end of the pipe the watcher below reads; -1 outside a run.
-std::atomic<int> signalPipe{-1};
 
-// A signal only pauses the machine (an atomic operation) and wakes the
-// watcher (a write to a pipe): nothing else is safe in a handler.
+// A signal only pauses the machine (an atomic operation, safe here): the
+// runner, waiting for the machine to park, then ends the run.
 void OnEndingSignal(int signal) {
   endingSignal.store(signal);
   Machine::Pause();
-  const int fd = signalPipe.load();
-  if (fd >= 0) {
-    const char byte = 1;
-    const ssize_t written = write(fd, &byte, 1);
-    (void)written;
-  }
 }
 
-// For the length of a run, SIGTERM, SIGINT and SIGHUP end it in order. A
-// pause set from a handler wakes nobody who waits for the machine to
-// hold still, so a thread of its own holds the machine once after each
-// signal, which wakes the runner's wait whatever the machine was doing.
+// For the length of a run, SIGTERM, SIGINT and SIGHUP end it in order.
 class SignalWatch {
  public:
   SignalWatch() {
     endingSignal.store(0);
-    if (pipe2(fds_, O_CLOEXEC) == 0) {
-      signalPipe.store(fds_[1]);
-      watcher_ = std::thread([fd = fds_[0]] {
-        char byte;
-        while (read(fd, &byte, 1) > 0) Machine::RunWhileParked([] {});
-      });
-    }
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, OnEndingSignal);
   }
   ~SignalWatch() {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, SIG_DFL);
-    signalPipe.store(-1);
-    if (watcher_.joinable()) {
-      close(fds_[1]);
-      watcher_.join();
-      close(fds_[0]);
-    }
   }
   SignalWatch(const SignalWatch&) = delete;
   SignalWatch& operator=(const SignalWatch&) = delete;
-
- private:
-  int fds_[2] = {-1, -1};
-  std::thread watcher_;
 };
 
 void Say(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }

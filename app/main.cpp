@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "app/headless.h"
 #ifdef MORVANE_WITH_GUI
+#include "app/desktop_debugger.h"
 #include "shell/desktop_app.h"
 #endif
 
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
       break;
   }
 #ifdef MORVANE_WITH_GUI
-  return Shell::RunDesktop(argc, argv, line.options.rom);
+  return Shell::RunDesktop(argc, argv, line.options.rom, App::MakeDebugger);
 #else
   std::fprintf(stderr, "This build has no desktop program; use --headless.\n");
   Headless::PrintUsage(stderr);

@@ -34,5 +34,12 @@ inline constexpr int CirroluxStop = 40038;
 inline constexpr int MixN64Only = 40040;
 inline constexpr int MixCirroluxOnly = 40041;
 inline constexpr int MixBoth = 40042;
+// Options > Window Scale: 1x to 4x, and whether to scale by whole
+// multiples only.
+inline constexpr int WindowScale1x = 40050;
+inline constexpr int WindowScale2x = 40051;
+inline constexpr int WindowScale3x = 40052;
+inline constexpr int WindowScale4x = 40053;
+inline constexpr int IntegerScaling = 40054;
 
 }  // namespace Command

@@ -11,6 +11,10 @@ struct DebugOptions {
   std::atomic<bool> stopOnUnknownOpcode{true};
   std::atomic<bool> stopOnUnknownMemoryAccess{true};
   std::atomic<bool> logMmio{false};
+  // With the debugger open, an RSP task the CPU starts waits at its first
+  // instruction for the debugger's RSP step or go. The debugger's RSP
+  // window turns it off to let tasks run with the CPU.
+  std::atomic<bool> holdRspTasks{true};
 };
 
 // What the shell knows about itself that the machine side asks about.

@@ -25,10 +25,6 @@ std::vector<bool> committed;
 
 thread_local TransferState transfer;
 
-bool InRomSpace(const MapEntry& piece) {
-  return piece.first >= kRomBase && piece.last < kRomBase + kRomSize;
-}
-
 const MemoryRange* FindRange(uint32_t physical) {
   for (const MemoryRange& range : memoryMap) {
     if (range.backing != nullptr && range.first <= physical && physical <= range.last) {
@@ -75,6 +71,10 @@ bool ReserveFlatSpace() {
 
 bool CommitRomSpace() { return VirtualMemory::Commit(base + kRomBase, kRomSize); }
 
+bool InRomSpace(const MapEntry& piece) {
+  return piece.first >= kRomBase && piece.last < kRomBase + kRomSize;
+}
+
 void ClearRomSpace() {
   // Dropping the pages zero-fills them at once, however large the space,
   // and leaves only what the next image touches in memory.
@@ -82,9 +82,12 @@ void ClearRomSpace() {
   VirtualMemory::Commit(base + kRomBase, kRomSize);
 }
 
+bool CommitSramSpace() { return VirtualMemory::Commit(base + kSramBase, kSramSize); }
+
 void ReleaseFlatSpace() {
   if (base == nullptr) return;
   VirtualMemory::Decommit(base + kRomBase, kRomSize);
+  VirtualMemory::Decommit(base + kSramBase, kSramSize);
   VirtualMemory::Release(base, kFlatSize);
   base = nullptr;
 }

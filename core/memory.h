@@ -25,6 +25,9 @@ inline constexpr uint32_t kRdramSize = 0x400000;
 inline constexpr uint32_t kRomBase = 0x10000000;
 // Room for the largest cartridges made (64 MB).
 inline constexpr uint32_t kRomSize = 0x4000000;
+// The cartridge's battery-backed SRAM (256 Kbit) in the PI's second domain.
+inline constexpr uint32_t kSramBase = 0x08000000;
+inline constexpr uint32_t kSramSize = 0x8000;
 inline constexpr uint32_t kDmemBase = 0x04000000;
 inline constexpr uint32_t kImemBase = 0x04001000;
 inline constexpr uint32_t kPifRamBase = 0x1FC007C0;
@@ -72,6 +75,9 @@ void InstallMemoryMap(const MapEntry* entries, std::size_t count);
 
 bool ReserveFlatSpace();
 bool CommitRomSpace();
+// The cartridge's SRAM: committed once, like the ROM, because it belongs to
+// the cartridge and outlives the console's resets.
+bool CommitSramSpace();
 // Undoes both (shutdown).
 void ReleaseFlatSpace();
 // Releases every piece of the map and commits it again, zero-filled, in the
@@ -81,6 +87,9 @@ void ReleaseFlatSpace();
 bool RecommitPieces();
 // Zero-fills the whole ROM space (giving its pages back to the system).
 void ClearRomSpace();
+// A piece of the map inside the ROM space (the cartridge's debug port) is
+// the cartridge's, not the console's memory.
+bool InRomSpace(const MapEntry& piece);
 
 // --- range table ----------------------------------------------------------
 

@@ -42,7 +42,13 @@ bool Park() {
   parked = true;
   ++parkGeneration;
   parkChanged.notify_all();
-  parkChanged.wait(lock, [] { return gate.MayRun() || quit.load() || stepReleased; });
+  auto released = [] { return gate.MayRun() || quit.load() || stepReleased; };
+  while (!released()) {
+    parkChanged.wait(lock);
+    // Woken but held: a pause may have come meanwhile from where nobody can
+    // notify (a signal handler), after a waiter last looked. It looks again.
+    if (!released()) parkChanged.notify_all();
+  }
   stepReleased = false;
   parked = false;
   return !quit.load();
@@ -163,6 +169,12 @@ void RunWhileParked(const std::function<void()>& fn) {
 void ReportAndPause(const std::string& text) {
   UI().ShowMessage(text, "", MessageOwner::None);
   if (stopCompanionsOnReport != nullptr) stopCompanionsOnReport();
+  Pause();
+  if (shell.debuggerOpen.load()) UI().PostCommand(Command::RefreshDebuggerWindows);
+}
+
+void StopForDebugger(const std::string& text) {
+  UI().ShowMessage(text, "", MessageOwner::None);
   Pause();
   if (shell.debuggerOpen.load()) UI().PostCommand(Command::RefreshDebuggerWindows);
 }

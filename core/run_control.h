@@ -121,6 +121,12 @@ void RunWhileParked(const std::function<void()>& fn);
 void ReportAndPause(const std::string& text);
 // What a report stops besides the CPU; set by the composition root.
 extern void (*stopCompanionsOnReport)();
+// A stop the debugger asked for (a breakpoint, a watchpoint): the message,
+// the machine paused after the current instruction and an open debugger
+// refreshed. The RSP's task is left as it is: it runs in turns with the
+// CPU, so it holds still while the CPU does, and halting it would leave
+// the program waiting for the end of a task that never comes.
+void StopForDebugger(const std::string& text);
 
 // --- the processor, as the layers below it see it ----------------------------------
 

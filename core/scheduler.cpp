@@ -1,5 +1,6 @@
 #include "core/scheduler.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Events {
@@ -14,7 +15,16 @@ namespace {
 EventHandler handlers[kEventKinds] = {};
 
 // Slot 0 is unused so that the children of slot i are 2i and 2i + 1.
-std::vector<TimedEvent> heap(1, TimedEvent{0, Event::SpInterrupt});
+std::vector<TimedEvent> heap(1, TimedEvent{0, Event::SpInterrupt, 0});
+// Numbers the events in the order they are queued.
+uint64_t nextSequence = 0;
+
+// Events due at the same time come in the order they were queued, however
+// the heap happens to hold them, so an event queued by a run (StopRun) never
+// changes the order of the machine's own.
+bool Earlier(const TimedEvent& a, const TimedEvent& b) {
+  return a.time < b.time || (a.time == b.time && a.sequence < b.sequence);
+}
 
 std::size_t Size() { return heap.size() - 1; }
 
@@ -26,8 +36,8 @@ void SiftDown(std::size_t slot) {
   for (;;) {
     std::size_t child = slot * 2;
     if (child > size) break;
-    if (child + 1 <= size && heap[child + 1].time < heap[child].time) ++child;
-    if (!(heap[child].time < entry.time)) break;
+    if (child + 1 <= size && Earlier(heap[child + 1], heap[child])) ++child;
+    if (!Earlier(heap[child], entry)) break;
     heap[slot] = heap[child];
     slot = child;
   }
@@ -35,9 +45,7 @@ void SiftDown(std::size_t slot) {
 }
 
 void SiftUp(std::size_t slot) {
-  // An entry equal to its parent stays below it, so events queued for the
-  // same time keep their order along each path.
-  while (slot > 1 && heap[slot].time < heap[slot / 2].time) {
+  while (slot > 1 && Earlier(heap[slot], heap[slot / 2])) {
     std::swap(heap[slot], heap[slot / 2]);
     slot /= 2;
   }
@@ -62,16 +70,17 @@ std::size_t Find(Event event) {
   return 0;
 }
 
+void Push(uint64_t time, Event event) {
+  heap.push_back(TimedEvent{time, event, nextSequence++});
+  SiftUp(Size());
+  UpdateNextTime();
+}
+
 }  // namespace
 
 void SetHandler(Event event, EventHandler handler) { handlers[static_cast<int>(event)] = handler; }
 
-void ScheduleEvent(uint64_t time, Event event) {
-  if (time < count) time = count;
-  heap.push_back(TimedEvent{time, event});
-  SiftUp(Size());
-  UpdateNextTime();
-}
+void ScheduleEvent(uint64_t time, Event event) { Push(std::max(time, count), event); }
 
 void PopEvent() {
   if (Size() == 0) return;
@@ -108,9 +117,24 @@ uint64_t TimeOf(Event event) {
   return slot != 0 ? heap[slot].time : kNever;
 }
 
+// Events a run queues for itself (its end, the look at its end condition)
+// rather than the machine.
+bool BelongsToRun(Event event) { return event == Event::StopRun || event == Event::RunCheck; }
+
+// The queue is written in delivery order, which is all that its layout
+// means. The run's own events belong to the run in progress, not to the
+// machine: they are never written, and a load keeps those the current run
+// has queued.
 void Serialize(StateVisitor& visitor) {
   visitor("count", count);
-  uint32_t events = static_cast<uint32_t>(Size());
+  std::vector<TimedEvent> machine;
+  std::vector<TimedEvent> kept;
+  for (std::size_t slot = 1; slot <= Size(); ++slot) {
+    (BelongsToRun(heap[slot].event) ? kept : machine).push_back(heap[slot]);
+  }
+  std::sort(machine.begin(), machine.end(), Earlier);
+  std::sort(kept.begin(), kept.end(), Earlier);
+  uint32_t events = static_cast<uint32_t>(machine.size());
   visitor("events", events);
   if (visitor.Loading()) {
     // The machine never queues more than a few events of each kind; a
@@ -119,22 +143,23 @@ void Serialize(StateVisitor& visitor) {
       visitor.Fail("event queue too long");
       events = 0;
     }
-    heap.assign(1, TimedEvent{0, Event::SpInterrupt});
-    heap.resize(events + 1u);
+    machine.assign(events, TimedEvent{});
   }
-  for (std::size_t slot = 1; slot <= Size(); ++slot) {
-    visitor("time", heap[slot].time);
-    uint8_t kind = static_cast<uint8_t>(heap[slot].event);
+  for (TimedEvent& event : machine) {
+    visitor("time", event.time);
+    uint8_t kind = static_cast<uint8_t>(event.event);
     visitor("event", kind);
-    if (visitor.Loading()) {
-      if (kind >= kEventKinds) {
-        visitor.Fail("unknown event kind");
-        kind = 0;
-      }
-      heap[slot].event = static_cast<Event>(kind);
+    if (!visitor.Loading()) continue;
+    if (kind >= kEventKinds || BelongsToRun(static_cast<Event>(kind))) {
+      visitor.Fail("unknown event kind");
+      kind = 0;
     }
+    event.event = static_cast<Event>(kind);
   }
-  UpdateNextTime();
+  if (!visitor.Loading()) return;
+  ClearEvents();
+  for (const TimedEvent& event : machine) Push(event.time, event.event);
+  for (const TimedEvent& event : kept) Push(event.time, event.event);
 }
 
 }  // namespace Events

@@ -37,6 +37,7 @@ using EventHandler = void (*)();
 struct TimedEvent {
   uint64_t time;
   Event event;
+  uint64_t sequence;  // queued order: the earlier of two due at once goes first
 };
 
 // The machine's time: one count per executed instruction (idle loops move
@@ -66,6 +67,7 @@ void SetHandler(Event event, EventHandler handler);
 
 // Queues the event at time, or at the current count if time has passed. The
 // queue grows as needed, so scheduling never fails and never overwrites.
+// Events due at the same time are delivered in the order they were queued.
 void ScheduleEvent(uint64_t time, Event event);
 void PopEvent();
 // Removes the first queued event of this kind, if any.

@@ -14,7 +14,7 @@ namespace Cpu::Ops {
 // --- coprocessors -------------------------------------------------------------------
 
 // False when PC must stay on the instruction (it was reported).
-static inline bool ExecuteCop0(uint32_t w) {
+[[gnu::always_inline]] static inline bool ExecuteCop0(uint32_t w) {
   switch (Rs(w)) {
     case 0:  // MFC0
       R(Rt(w)) = Cop0::ReadRegister(static_cast<int>(Rd(w)));
@@ -57,7 +57,7 @@ static inline bool ExecuteCop0(uint32_t w) {
 
 // Returns false when PC must not advance by 4 (reported, or a branch that
 // has set PC itself).
-static inline bool ExecuteCop1(uint32_t w) {
+[[gnu::always_inline]] static inline bool ExecuteCop1(uint32_t w) {
   switch (Rs(w)) {
     case 0:  // MFC1
       R(Rt(w)) = cpu.FPR[Rd(w)];

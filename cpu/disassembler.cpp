@@ -452,4 +452,7 @@ std::string Disassemble(uint32_t address, uint32_t word) {
   return e.format(i, e.mnemonic);
 }
 
+const char* GprName(int i) { return kGprNames[i & 31]; }
+const char* Cop0Name(int i) { return kCop0Names[i & 31]; }
+
 }  // namespace R4300Disassembler

@@ -12,4 +12,9 @@ namespace R4300Disassembler {
 // the symbol table has one.
 std::string Disassemble(uint32_t address, uint32_t word);
 
+// The register names the listing uses ("R0", "AT", ... "RA"; "Index", ...),
+// for the debugger's register views. Indices are taken modulo 32.
+const char* GprName(int i);
+const char* Cop0Name(int i);
+
 }  // namespace R4300Disassembler

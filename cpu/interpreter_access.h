@@ -15,7 +15,9 @@
 #include <cstring>
 
 #include "core/memory.h"
+#include "core/breakpoints.h"
 #include "core/scheduler.h"
+#include "core/watchpoints.h"
 #include "cpu/cpu_state.h"
 
 namespace Cpu::Ops {
@@ -35,16 +37,37 @@ static inline uint32_t SignImm(uint32_t w) { return static_cast<uint32_t>(static
 static inline int32_t S32(uint32_t v) { return static_cast<int32_t>(v); }
 
 // --- memory -----------------------------------------------------------------------
+//
+// kChecked: the loop's checked variant (cpu/debug_checks.h), whose loads and
+// stores also go past the debugger's watchpoints, and whose stores put back
+// the breakpoint markers they overwrite. In the plain variant both compile
+// to nothing.
 
 static inline bool Direct(uint32_t p) { return Memory::IsDirect(p); }
 
+template <bool kChecked>
+static inline void Watch(uint32_t address, uint32_t width, Watchpoints::Access access) {
+  if constexpr (kChecked) {
+    if (Watchpoints::Any()) Watchpoints::CpuAccess(address, width, access, cpu.PC);
+  }
+}
+
+template <bool kChecked>
+static inline void Stored(uint32_t p, uint32_t width) {
+  if constexpr (kChecked) Breakpoints::Written(p, width);
+}
+
+template <bool kChecked>
 static inline uint32_t LoadByte(uint8_t* mem, uint32_t address) {
+  Watch<kChecked>(address, 1, Watchpoints::kRead);
   const uint32_t p = address & kPhysicalMask;
   if (Direct(p)) [[likely]] return mem[p ^ 3];
   return Memory::ReadRegisterWindow(p, 1);
 }
 
+template <bool kChecked>
 static inline uint32_t LoadHalf(uint8_t* mem, uint32_t address) {
+  Watch<kChecked>(address, 2, Watchpoints::kRead);
   const uint32_t p = address & kPhysicalMask;
   if (Direct(p)) [[likely]] {
     uint16_t v;
@@ -54,7 +77,9 @@ static inline uint32_t LoadHalf(uint8_t* mem, uint32_t address) {
   return Memory::ReadRegisterWindow(p, 2);
 }
 
+template <bool kChecked>
 static inline uint32_t LoadWord(uint8_t* mem, uint32_t address) {
+  Watch<kChecked>(address, 4, Watchpoints::kRead);
   const uint32_t p = address & kPhysicalMask;
   if (Direct(p)) [[likely]] {
     uint32_t v;
@@ -64,7 +89,9 @@ static inline uint32_t LoadWord(uint8_t* mem, uint32_t address) {
   return Memory::ReadRegisterWindow(p, 4);
 }
 
+template <bool kChecked>
 static inline uint64_t LoadDouble(uint8_t* mem, uint32_t address) {
+  Watch<kChecked>(address, 8, Watchpoints::kRead);
   const uint32_t p = address & kPhysicalMask;
   if (Direct(p)) [[likely]] {
     uint32_t hi, lo;
@@ -75,44 +102,56 @@ static inline uint64_t LoadDouble(uint8_t* mem, uint32_t address) {
   return Memory::ReadRegisterWindowDouble(p);
 }
 
+template <bool kChecked>
 static inline void StoreByte(uint8_t* mem, uint32_t address, uint32_t value) {
+  Watch<kChecked>(address, 1, Watchpoints::kWrite);
   const uint32_t p = address & kPhysicalMask;
   if (Direct(p)) [[likely]] {
     mem[p ^ 3] = static_cast<uint8_t>(value);
-    return;
+  } else {
+    Memory::WriteRegisterWindow(p, 1, value & 0xFF);
   }
-  Memory::WriteRegisterWindow(p, 1, value & 0xFF);
+  Stored<kChecked>(p, 1);
 }
 
+template <bool kChecked>
 static inline void StoreHalf(uint8_t* mem, uint32_t address, uint32_t value) {
+  Watch<kChecked>(address, 2, Watchpoints::kWrite);
   const uint32_t p = address & kPhysicalMask;
   if (Direct(p)) [[likely]] {
     const uint16_t v = static_cast<uint16_t>(value);
     std::memcpy(mem + (p ^ 2), &v, 2);
-    return;
+  } else {
+    Memory::WriteRegisterWindow(p, 2, value & 0xFFFF);
   }
-  Memory::WriteRegisterWindow(p, 2, value & 0xFFFF);
+  Stored<kChecked>(p, 2);
 }
 
+template <bool kChecked>
 static inline void StoreWord(uint8_t* mem, uint32_t address, uint32_t value) {
+  Watch<kChecked>(address, 4, Watchpoints::kWrite);
   const uint32_t p = address & kPhysicalMask;
   if (Direct(p)) [[likely]] {
     std::memcpy(mem + p, &value, 4);
-    return;
+  } else {
+    Memory::WriteRegisterWindow(p, 4, value);
   }
-  Memory::WriteRegisterWindow(p, 4, value);
+  Stored<kChecked>(p, 4);
 }
 
+template <bool kChecked>
 static inline void StoreDouble(uint8_t* mem, uint32_t address, uint64_t value) {
+  Watch<kChecked>(address, 8, Watchpoints::kWrite);
   const uint32_t p = address & kPhysicalMask;
   if (Direct(p)) [[likely]] {
     const uint32_t hi = static_cast<uint32_t>(value >> 32);
     const uint32_t lo = static_cast<uint32_t>(value);
     std::memcpy(mem + p, &hi, 4);
     std::memcpy(mem + ((p + 4) & kPhysicalMask), &lo, 4);
-    return;
+  } else {
+    Memory::WriteRegisterWindowDouble(p, value);
   }
-  Memory::WriteRegisterWindowDouble(p, value);
+  Stored<kChecked>(p, 8);
 }
 
 // --- registers -------------------------------------------------------------------

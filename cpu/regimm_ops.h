@@ -9,7 +9,7 @@
 namespace Cpu::Ops {
 
 // REGIMM: false when PC must not advance by 4.
-static inline void ExecuteRegimm(uint32_t w) {
+[[gnu::always_inline]] static inline void ExecuteRegimm(uint32_t w) {
   const int32_t value = S32(R(Rs(w)));
   switch (Rt(w)) {
     case 0:  // BLTZ

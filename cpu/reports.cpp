@@ -13,17 +13,21 @@ namespace CpuReports {
 
 namespace {
 
-void ShowAndPause(const char* text) {
-  Machine::ReportAndPause(text);
-  // An instruction reported in a branch's delay slot is run again when the
-  // machine goes on, as after any report. The pass that goes on would
-  // otherwise take the branch first and skip it, so PC goes back to the
-  // branch, which runs again and brings the slot back, as an exception in a
-  // delay slot does.
+// An instruction reported in a branch's delay slot is run again when the
+// machine goes on, as after any report. The pass that goes on would
+// otherwise take the branch first and skip it, so PC goes back to the
+// branch, which runs again and brings the slot back, as an exception in a
+// delay slot does.
+void StayOnInstruction() {
   if (cpu.delayState == Cpu::kInDelaySlot) {
     cpu.PC -= 4;
     cpu.delayState = 0;
   }
+}
+
+void ShowAndPause(const char* text) {
+  Machine::ReportAndPause(text);
+  StayOnInstruction();
 }
 
 // "<what> (%08X): %02X %02X %02X %02X" with PC and the instruction's bytes;
@@ -43,7 +47,11 @@ void ReservedOpcode() {
   if (Breakpoints::IsBreakpoint(cpu.PC)) {
     char text[64];
     std::snprintf(text, sizeof text, "Encountered breakpoint at %08X", cpu.PC);
-    ShowAndPause(text);
+    // The debugger runs the kept instruction when it goes on from here,
+    // also when PC moves back to the branch of a delay slot.
+    Breakpoints::NoteHit(cpu.PC);
+    Machine::StopForDebugger(text);
+    StayOnInstruction();
     return;
   }
   ReportWithBytes("Unknown Opcode");

@@ -124,7 +124,7 @@ static inline bool ExecuteSpecialWide(uint32_t w) {
 }
 
 // SPECIAL: false when PC must not advance by 4.
-static inline bool ExecuteSpecial(uint32_t w) {
+[[gnu::always_inline]] static inline bool ExecuteSpecial(uint32_t w) {
   switch (Funct(w)) {
     case 0:  // SLL (and NOP)
       R(Rd(w)) = R(Rt(w)) << Sa(w);

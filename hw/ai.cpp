@@ -14,6 +14,10 @@ State state;
 
 namespace {
 
+// Buffers handed to the sink whose completion has not come yet. Not part of
+// the state: it describes this process's sink.
+uint32_t buffersAtSink = 0;
+
 using Mmio::Mirror;
 using Mmio::RegisterAccess;
 
@@ -39,6 +43,7 @@ void PlayCurrentBuffer() {
     length = Memory::kRdramSize - start;
   }
   state.playing = 1;
+  ++buffersAtSink;
   GetHost().Audio().PlayConsoleBuffer(Memory::HostAddress(start), length);
 }
 
@@ -122,7 +127,12 @@ constexpr Mmio::RegisterBlock block = Mmio::Block(registers, /*byOffset=*/false)
 
 }  // namespace
 
-void State::Reset() { *this = State{}; }
+void State::Reset() {
+  *this = State{};
+  // Completions still on their way belong to the run before; they find
+  // nothing playing.
+  buffersAtSink = 0;
+}
 
 void State::Serialize(StateVisitor& visitor) {
   visitor("AI_DRAM_ADDR_REG", AI_DRAM_ADDR_REG);
@@ -143,9 +153,16 @@ void State::Serialize(StateVisitor& visitor) {
 void Read(const Memory::RegisterAccess& access) { Mmio::ReadRegister(block, access); }
 void Write(const Memory::RegisterAccess& access) { Mmio::WriteRegister(block, access); }
 
+void ResumeAfterLoad() {
+  if (state.AI_DACRATE_REG != 0) GetHost().Audio().SetConsoleAudioRate(PlaybackRate(state.AI_DACRATE_REG));
+  if (state.AI_BITRATE_REG != 0) GetHost().Audio().SetConsoleSampleBits(static_cast<int>(state.AI_BITRATE_REG + 1));
+  if (state.playing && buffersAtSink == 0) PlayCurrentBuffer();
+}
+
 void BufferPlayed() { Machine::Post(ConsoleBufferCompleted); }
 
 void ConsoleBufferCompleted() {
+  if (buffersAtSink > 0) --buffersAtSink;
   if (!state.playing) return;
   state.playing = 0;
   state.AI_STATUS_REG &= ~kBusy;

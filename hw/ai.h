@@ -52,6 +52,12 @@ void BufferPlayed();
 // with the sink (one of a run before the last reset) does nothing.
 void ConsoleBufferCompleted();
 
+// After a saved state was loaded, on the emulation thread or with it parked:
+// the sink gets the rate and sample size of the state, and a buffer the
+// state has playing is handed to it again (unless the sink still has one
+// whose completion will stand in for it), so its completion comes.
+void ResumeAfterLoad();
+
 // Playback rate for a DACRATE value: 48681812 / value + 1.
 inline int PlaybackRate(uint32_t dacRate) { return static_cast<int>(48681812u / dacRate + 1); }
 

@@ -2,8 +2,11 @@
 
 #include "core/interrupts.h"
 #include "core/mmio_log.h"
+#include "core/run_control.h"
+#include "core/watchpoints.h"
 #include "core/scheduler.h"
 #include "core/mmio_registers.h"
+#include "hw/cart_save.h"
 
 namespace PI {
 
@@ -33,10 +36,18 @@ void WriteCartAddress(const RegisterAccess& access) {
   state.dma.source = access.value;
 }
 
-// PI_RD_LEN_REG: RDRAM-to-cartridge transfers are not performed.
+// PI_RD_LEN_REG: an RDRAM-to-cartridge transfer of value + 1 bytes. Only
+// the cartridge's SRAM takes one; it is done at once (32 KB at most) and
+// its interrupt comes before the next instruction. Transfers to the ROM are
+// not performed.
 void WriteReadLength(const RegisterAccess& access) {
   state.PI_RD_LEN_REG = access.value;
   Mirror(access, 0x08, access.value);
+  if (CartSave::WriteSramFromRdram(state.PI_CART_ADDR_REG, state.PI_DRAM_ADDR_REG,
+                                   access.value + 1)) {
+    Log("@@@ Logging PI interrupt event @@@");
+    MI::Raise(MI::Irq::PI);
+  }
 }
 
 // PI_WR_LEN_REG: starts a cartridge-to-RDRAM transfer of value + 1 bytes.
@@ -135,6 +146,8 @@ void DmaStep() {
     MI::Raise(MI::Irq::PI);
   }
   Memory::CopyBlock(dma.destination, dma.source, dma.slice);
+  Watchpoints::Transferred({"PI DMA", "PC", Machine::ProgramCounter()}, dma.destination,
+                           dma.source, dma.slice);
   dma.source += dma.slice;
   dma.destination += dma.slice;
   dma.remaining -= dma.slice;

@@ -3,9 +3,12 @@
 #include <cstdio>
 
 #include "core/host.h"
+#include "hw/cart_save.h"
 #include "core/interrupts.h"
 #include "core/mmio_log.h"
 #include "core/mmio_registers.h"
+#include "core/run_control.h"
+#include "core/watchpoints.h"
 
 namespace SI {
 
@@ -64,6 +67,9 @@ void AnswerButtons(int channel, uint8_t* answer) {
   answer[7] = static_cast<uint8_t>(input.StickY());
 }
 
+// The SI's transfers happen inside the CPU's store that asks for them.
+Watchpoints::Origin SiDma() { return {"SI DMA", "PC", Machine::ProgramCounter()}; }
+
 void RaiseInterrupt() {
   state.SI_STATUS_REG |= kInterruptPending;
   MI::Raise(MI::Irq::SI);
@@ -78,6 +84,7 @@ void WriteReadPif(const RegisterAccess&) {
   const std::array<uint8_t, 64> answers = BuildAnswers();
   for (uint32_t i = 0; i < answers.size(); ++i) Memory::PokeByte(Memory::kPifRamBase + i, answers[i]);
   Memory::CopyBlock(state.SI_DRAM_ADDR_REG, Memory::kPifRamBase, 64);
+  Watchpoints::Transferred(SiDma(), state.SI_DRAM_ADDR_REG, Memory::kPifRamBase, 64);
   RaiseInterrupt();
 }
 
@@ -87,6 +94,7 @@ void WriteWritePif(const RegisterAccess&) {
   for (uint32_t i = 0; i < state.commandBlock.size(); ++i) {
     state.commandBlock[i] = Memory::PeekWord(state.SI_DRAM_ADDR_REG + 4 * i);
   }
+  Watchpoints::Transferred(SiDma(), Watchpoints::kNowhere, state.SI_DRAM_ADDR_REG, 64);
   RaiseInterrupt();
 }
 
@@ -113,6 +121,55 @@ const Mmio::Register registers[] = {
 };
 
 constexpr Mmio::RegisterBlock block = Mmio::Block(registers, /*byOffset=*/true);
+
+// The console byte at offset i of the command block.
+uint8_t CommandByte(uint32_t i) {
+  return static_cast<uint8_t>(state.commandBlock[i / 4] >> (8 * (3 - i % 4)));
+}
+
+// The cartridge's channel (4, its EEPROM) is found the way the PIF finds
+// channels: walking the block, where 0x00 skips a channel, 0xFF is
+// padding, 0xFE ends the commands, and anything else opens a frame of
+// send size, receive size, the command bytes and room for the answer. Its
+// frame is copied into the answers with the EEPROM's answer in place, and
+// bit 0x80 of the receive size set when there is no EEPROM. Byte 63 is the
+// PIF's control byte, never part of a frame.
+void AnswerCartridgeChannel(std::array<uint8_t, 64>& answers) {
+  constexpr uint32_t kEnd = 63;
+  constexpr int kCartridgeChannel = 4;
+  int channel = 0;
+  for (uint32_t i = 0; i < kEnd && channel <= kCartridgeChannel;) {
+    const uint8_t first = CommandByte(i);
+    if (first == 0xFE) return;
+    if (first == 0xFF || first == 0xFD) {
+      ++i;
+      continue;
+    }
+    if (first == 0x00) {
+      ++channel;
+      ++i;
+      continue;
+    }
+    if (i + 2 > kEnd) return;
+    const uint32_t send = first & 0x3F;
+    const uint32_t receive = CommandByte(i + 1) & 0x3F;
+    const uint32_t commandAt = i + 2;
+    const uint32_t answerAt = commandAt + send;
+    if (answerAt + receive > kEnd) return;
+    if (channel == kCartridgeChannel) {
+      uint8_t command[64];
+      for (uint32_t k = 0; k < 2 + send; ++k) answers[i + k] = CommandByte(i + k);
+      for (uint32_t k = 0; k < send; ++k) command[k] = CommandByte(commandAt + k);
+      if (!CartSave::EepromCommand(command, static_cast<int>(send), &answers[answerAt],
+                                   static_cast<int>(receive))) {
+        answers[i + 1] |= 0x80;  // no response
+      }
+      return;
+    }
+    i = answerAt + receive;
+    ++channel;
+  }
+}
 
 }  // namespace
 
@@ -143,6 +200,7 @@ std::array<uint8_t, 64> BuildAnswers() {
     if (w0 == 0xFF010401 && w1 == 0xFFFFFFFF) AnswerButtons(channel, answer);
     if ((w0 == 0xFE000000 && w1 == 0) || (w0 == 0 && w1 == 1)) break;
   }
+  AnswerCartridgeChannel(answers);
   return answers;
 }
 

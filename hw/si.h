@@ -1,5 +1,6 @@
 // The serial interface and the PIF: the 64-byte command block the game
-// writes, and the controller answers built for it on every read.
+// writes, and the controller and cartridge EEPROM answers built for it on
+// every read.
 #pragma once
 
 #include <array>

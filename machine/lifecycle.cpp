@@ -15,6 +15,7 @@
 #include "cpu/cpu_state.h"
 #include "cpu/interpreter.h"
 #include "hw/ai.h"
+#include "hw/cart_save.h"
 #include "hw/isviewer.h"
 #include "hw/pi.h"
 #include "hw/ri.h"
@@ -43,7 +44,8 @@ bool started = false;  // window thread only
 
 std::atomic<bool> terminated{false};
 
-// Set while the emulation thread is parked or not running.
+// The retrace after which a run ends (0: none). Set while the emulation
+// thread is parked or not running.
 uint64_t framesToRun = 0;
 // The queued StopRun ends the frames of a run (not a test's count).
 bool stopEndsFrames = false;
@@ -61,6 +63,8 @@ void EmulationThreadBody() {
     terminated.store(true);
     UI().ShowMessage(message, "Fatal Non-recoverable Error", MessageOwner::None);
   }
+  // However the thread ends, what the game saved reaches its file.
+  CartSave::Flush();
   MarkThreadEnded();
 }
 
@@ -68,6 +72,10 @@ void StopRun() {
   Events::PopEvent();
   if (stopEndsFrames) framesDone.store(true);
   Pause();
+  // The stop takes no pass of its own: an event of the machine due now is
+  // delivered in this pass, as it would be without the stop, so where a run
+  // is stopped never changes what the machine does.
+  if (Events::nextEventTime <= Events::count) Events::DeliverNextEvent();
 }
 
 // Test programs set register 30 once they know their verdict; looking
@@ -77,14 +85,18 @@ void CheckR30() {
   if (cpu.GPR[30] != 0) {
     stoppedByR30.store(true);
     Pause();
-    return;
+  } else {
+    Events::ScheduleEvent(Events::count + kR30CheckPeriod, Events::Event::RunCheck);
   }
-  Events::ScheduleEvent(Events::count + kR30CheckPeriod, Events::Event::RunCheck);
+  // Like the stop, the look takes no pass of its own: an event due now is
+  // delivered in this pass, so watching never changes what the machine does.
+  if (Events::nextEventTime <= Events::count) Events::DeliverNextEvent();
 }
 
 // After the last retrace wanted, the machine runs the rest of that frame and
 // stops just before the next retrace, so the frame's work is complete.
 void OnRetrace(uint64_t retraces) {
+  CartSave::OnFrame();
   if (framesToRun == 0 || retraces != framesToRun) return;
   stopEndsFrames = true;
   Events::ScheduleEvent(Events::count + VI::kRetracePeriod - 1, Events::Event::StopRun);
@@ -108,7 +120,7 @@ bool InitMachine(std::string* message) {
     *message = "Unable to allocate flat memory space, Project Morvane cannot continue!";
     return false;
   }
-  if (!Memory::CommitRomSpace()) {
+  if (!Memory::CommitRomSpace() || !Memory::CommitSramSpace()) {
     *message = "Unable to allocate ROM space, Project Morvane cannot continue!";
     Memory::ReleaseFlatSpace();
     return false;

@@ -46,7 +46,8 @@ template <typename Done>
 bool RunUntil(Done done, uint64_t limit, uint64_t step = 50000);
 // From now on (this run and the next) the machine pauses itself just before
 // retrace frames + 1, so the work of frame `frames` is complete (0: no such
-// stop).
+// stop). Retraces are the machine's own count, which a reset starts at 0
+// and a saved state brings along.
 void StopAfterFrames(uint64_t frames);
 // The run has paused itself after those frames (cleared by a new
 // StopAfterFrames).

@@ -40,6 +40,8 @@ const Memory::MapEntry kMemoryMap[] = {
     {IsViewer::kFirst, IsViewer::kLast, nullptr, IsViewer::Write},
 };
 
+std::span<const Memory::MapEntry> MemoryMap() { return kMemoryMap; }
+
 void InstallMemoryMap() { Memory::InstallMemoryMap(kMemoryMap, std::size(kMemoryMap)); }
 
 }  // namespace Machine

@@ -11,6 +11,7 @@
 
 #include "core/memory.h"
 #include "core/symbols.h"
+#include "hw/cart_save.h"
 #include "machine/lifecycle.h"
 
 namespace Rom {
@@ -167,6 +168,9 @@ void ImageReader::Finish() {
 
 void BootLoadedImage(const std::string& path) {
   Symbols::LoadSymbolFiles(path);
+  uint8_t header[64];
+  for (uint32_t i = 0; i < sizeof header; ++i) header[i] = Memory::PeekByte(Memory::kRomBase + i);
+  CartSave::Attach(path, CartSave::MediaFor(header));
   Machine::ResetMachine();
 }
 

@@ -1,10 +1,14 @@
 #include "platform/thread.h"
 
+#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <system_error>
 
 #include "platform/events.h"
@@ -50,13 +54,60 @@ void Thread::SetPriority(ThreadPriority priority) {
   if (gate_) gate_->priority.store(static_cast<int>(priority));
 }
 
+namespace {
+
+// Priorities map to nice values. Real-time scheduling would let the
+// CPU-bound emulation thread starve the desktop, so it is not used.
+int NiceFor(ThreadPriority priority) {
+  switch (priority) {
+    case ThreadPriority::High: return -5;
+    case ThreadPriority::TimeCritical: return -10;
+    default: return 0;
+  }
+}
+
+// Lowers the nice value of thread `tid` to `wanted`, or as far towards it
+// as the system permits. A thread already at or above the priority asked
+// for keeps it: a thread inherits its starter's nice value, and asking for
+// "normal" must not undo a raised process.
+void RequestNice(pid_t tid, int wanted) {
+  errno = 0;
+  const int current = getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+  if (current == -1 && errno != 0) return;
+  if (wanted >= current) return;
+  if (setpriority(PRIO_PROCESS, static_cast<id_t>(tid), wanted) == 0) return;
+  // Without the privilege to choose freely, RLIMIT_NICE may still allow
+  // part of the way.
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NICE, &limit) != 0) return;
+  const int permitted = PermittedNice(wanted, current, limit.rlim_cur);
+  if (permitted < current) setpriority(PRIO_PROCESS, static_cast<id_t>(tid), permitted);
+}
+
+}  // namespace
+
+int PermittedNice(int wanted, int current, unsigned long long rlimitNice) {
+  // RLIMIT_NICE counts from 1 (nice 19) to 40 (nice -20).
+  const int floor = rlimitNice >= 40 ? -20 : 20 - static_cast<int>(rlimitNice);
+  const int best = std::max(wanted, floor);
+  return best < current ? best : current;
+}
+
 void SetCurrentThreadPriority(ThreadPriority priority) {
-  // Priorities map to nice values. Real-time scheduling would let the
-  // CPU-bound emulation thread starve the desktop, so it is not used; a
-  // system that refuses a lower nice value keeps the normal one.
-  int nice = 0;
-  if (priority == ThreadPriority::High) nice = -5;
-  if (priority == ThreadPriority::TimeCritical) nice = -10;
+  const int nice = NiceFor(priority);
   if (nice == 0) return;
-  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), nice);
+  RequestNice(static_cast<pid_t>(syscall(SYS_gettid)), nice);
+}
+
+void RaiseProcessPriority() {
+  // Nice values belong to threads on Linux; the process is its threads.
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == nullptr) return;
+  while (const dirent* entry = readdir(tasks)) {
+    char* end = nullptr;
+    const long tid = std::strtol(entry->d_name, &end, 10);
+    if (end == entry->d_name || *end != '\0' || tid <= 0) continue;
+    RequestNice(static_cast<pid_t>(tid), NiceFor(ThreadPriority::High));
+  }
+  closedir(tasks);
 }

@@ -32,3 +32,13 @@ class Thread {
 
 // Best effort for the calling thread.
 void SetCurrentThreadPriority(ThreadPriority priority);
+
+// Best effort for every thread the process has now (threads started later
+// take their starter's priority): the whole program a step above the
+// desktop's other programs. A refusal changes nothing and says nothing.
+void RaiseProcessPriority();
+
+// The nice value to ask for when `wanted` is refused: the lowest the soft
+// RLIMIT_NICE lets an unprivileged thread take (20 - limit), when that is
+// still better than `current`; otherwise `current`.
+int PermittedNice(int wanted, int current, unsigned long long rlimitNice);

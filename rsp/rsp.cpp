@@ -192,7 +192,8 @@ void RspProcessor::Start() {
   pc = start;
   // Word-aligned: an odd start address must not read past IMEM.
   instruction = Memory::PeekWord(kImemBase + (start & kFetchMask));
-  if (shell.debuggerOpen.load()) return;
+  // The debugger holds a new task at its first instruction.
+  if (shell.debuggerOpen.load() && debug.holdRspTasks.load()) return;
   running_.store(true);
   if (Machine::OnEmulationThread()) {
     GiveTurn();
@@ -249,10 +250,11 @@ void RspProcessor::Serialize(StateVisitor& visitor) {
 
 // --- turns ------------------------------------------------------------------------------
 
-void RspProcessor::GiveTurn() {
+void RspProcessor::GiveTurn(uint64_t length) {
   std::unique_lock<std::mutex> lock(turnMutex_);
   if (ended_.load() || !running_.load()) return;
   rspHasTurn_ = true;
+  turnLength_ = length;
   turnChanged_.notify_all();
   turnChanged_.wait(lock, [this] { return !rspHasTurn_; });
 }
@@ -282,12 +284,14 @@ void RspProcessor::ThreadBody() {
 
 void RspProcessor::RunTurns() {
   for (;;) {
+    uint64_t length;
     {
       std::unique_lock<std::mutex> lock(turnMutex_);
       turnChanged_.wait(lock, [this] { return rspHasTurn_ || quit_; });
       if (quit_) return;
+      length = turnLength_;
     }
-    for (uint64_t left = kSlice; left > 0 && running_.load(std::memory_order_relaxed); --left) {
+    for (uint64_t left = length; left > 0 && running_.load(std::memory_order_relaxed); --left) {
       Step();
     }
     {
@@ -301,6 +305,7 @@ void RspProcessor::RunTurns() {
 void RspProcessor::Step() {
   // The word executed now was fetched by the iteration before, so a branch
   // that only rewrites pc still lets its delay slot run.
+  executing_ = (SP::state.SP_PC_REG.LoadRelaxed() & kFetchMask) + kImemBase;
   pc = ((pc + 4) & kFetchMask) + kImemBase;
   SP::state.SP_PC_REG.StoreRelaxed(pc);
   (this->*primaryOps[instruction >> 26])();
@@ -316,13 +321,17 @@ void RspProcessor::Cop2() { (this->*cop2Ops[Rs()])(); }
 void RspProcessor::VectorOp() { (this->*vectorOps[Funct()])(); }
 
 void RspProcessor::Unhandled() {
-  // The word that brought us here; a word at the last IMEM offset has the
-  // next fetch wrapped to offset 0, so the address is taken within IMEM.
-  const uint32_t address = ((SP::state.SP_PC_REG - 4) & kFetchMask) + kImemBase;
+  // The word that brought us here. In a delay slot SP_PC_REG already holds
+  // the branch's target, so it is the address the word was fetched from.
+  const uint32_t address = executing_;
   if (Breakpoints::IsBreakpoint(address)) {
     char text[64];
     std::snprintf(text, sizeof text, "Encountered breakpoint at %08X", address);
     UI().ShowMessage(text, "", MessageOwner::None);
+    // The CPU stops with it, so the two are looked at together; the
+    // debugger runs the kept instruction when it lets the task go on.
+    Breakpoints::NoteHit(address);
+    Machine::Pause();
   } else {
     if (!debug.stopOnUnknownOpcode.load()) return;
     const auto b = Memory::InstructionBytes(address);
@@ -332,9 +341,11 @@ void RspProcessor::Unhandled() {
                   address, listing.c_str(), b[0], b[1], b[2], b[3]);
     UI().ShowMessage(text, "", MessageOwner::None);
   }
-  // Stop on the word; the next start runs it again.
+  // Stop on the word; the next start runs it again. pc goes back by the
+  // word this step moved it on, so a branch whose delay slot this is still
+  // leads to its target afterwards.
   SP::state.SP_PC_REG = address;
-  pc = address;
+  pc = ((pc - 4) & kFetchMask) + kImemBase;
   running_.store(false);
   if (shell.debuggerOpen.load()) UI().PostCommand(Command::RefreshDebuggerWindows);
 }
@@ -372,6 +383,38 @@ void RspProcessor::BREAK() {
   SP::state.SP_STATUS_REG |= SP::kHalted | SP::kBroke;
 }
 
+// --- the debugger's view ------------------------------------------------------------------
+
+bool RspProcessor::HasTask() const {
+  return !ended_.load() && (SP::state.SP_STATUS_REG & (SP::kHalted | SP::kBroke)) == 0;
+}
+
+uint32_t RspProcessor::NextAddress() const {
+  return (SP::state.SP_PC_REG & kFetchMask) + kImemBase;
+}
+
+bool RspProcessor::StepInstruction() {
+  if (!HasTask() || onRspThread) return false;
+  WaitForTurnEnd();
+  const bool wasRunning = running_.exchange(true);
+  GiveTurn(1);
+  // A task that was stopped stays stopped; one that ran on keeps the turn
+  // already queued for it.
+  if (!wasRunning) running_.store(false);
+  return true;
+}
+
+void RspProcessor::Suspend() { running_.store(false); }
+
+void RspProcessor::Continue() {
+  if (!HasTask() || running_.load()) return;
+  WaitForTurnEnd();
+  running_.store(true);
+  if (!Events::IsQueued(Events::Event::RspTurn)) {
+    Events::ScheduleEvent(Events::count, Events::Event::RspTurn);
+  }
+}
+
 // --- the machine's view -------------------------------------------------------------------
 
 namespace Rsp {
@@ -393,6 +436,10 @@ void Reset() {
   }
 }
 
+void Serialize(StateVisitor& visitor) {
+  if (processor != nullptr) processor->Serialize(visitor);
+}
+
 void Start() {
   if (processor != nullptr) processor->Start();
 }
@@ -404,6 +451,14 @@ void Halt() {
 bool Running() { return processor != nullptr && processor->Running(); }
 
 bool ThreadEnded() { return processor == nullptr || processor->ThreadEnded(); }
+
+bool OnRspThread() { return onRspThread; }
+
+uint32_t ExecutingAddress() { return processor != nullptr ? processor->Executing() : 0; }
+
+void SuspendTask() {
+  if (processor != nullptr) processor->Suspend();
+}
 
 void Install() {
   Events::SetHandler(Events::Event::RspTurn, [] {

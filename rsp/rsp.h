@@ -3,6 +3,9 @@
 // CPU, while the CPU side starts, halts and resets it.
 #pragma once
 
+class StateVisitor;
+#include <cstdint>
+
 namespace Rsp {
 
 // Constructs the one RspProcessor, whose idle thread starts with it.
@@ -23,5 +26,17 @@ bool Running();
 bool ThreadEnded();
 // Installs the RspTurn event's handler.
 void Install();
+// Registers, vector unit and the running flag, both ways; with no turn in
+// progress (the emulation thread parked). A running task goes on at its
+// next RspTurn event.
+void Serialize(StateVisitor& visitor);
+
+// For reports raised inside an RSP instruction (a watchpoint on an SP DMA
+// the microcode started): whether the calling thread is the RSP's, the
+// address of the instruction it executes, and stopping its task after that
+// instruction without halting it (the debugger lets it go on).
+bool OnRspThread();
+uint32_t ExecutingAddress();
+void SuspendTask();
 
 }  // namespace Rsp

@@ -84,6 +84,28 @@ class RspProcessor : public RspRegisters {
   // The running flag and the registers, both ways (with the RSP idle).
   void Serialize(StateVisitor& visitor);
 
+  // --- the debugger's: the window thread, with the emulation thread parked
+  // (so no turn is in progress), or a test's thread. A task is a program
+  // the CPU started and nothing halted since (SP_STATUS_REG's halt and broke
+  // bits clear); it may be running (between turns) or stopped (held at its
+  // start, at a breakpoint, by the debugger).
+
+  bool HasTask() const;
+  // The IMEM address of the instruction the task runs next.
+  uint32_t NextAddress() const;
+  // Runs one instruction of the task now, in a turn of its own, and leaves
+  // it running or stopped as it was (unless the instruction ended it: BREAK,
+  // a report). False when there is no task.
+  bool StepInstruction();
+  // Stops a running task after its current instruction, without halting
+  // it (called on the RSP thread it ends the turn).
+  void Suspend();
+  // Lets a stopped task run on, in turns with the CPU from the CPU's next
+  // instruction on.
+  void Continue();
+  // On the RSP thread, inside Step(): the address of the word executing.
+  uint32_t Executing() const { return executing_; }
+
   // --- dispatch tables -----------------------------------------------------
 
   Operation primaryOps[64];
@@ -132,11 +154,16 @@ class RspProcessor : public RspRegisters {
   void StartThread();
   void ThreadBody();
   void RunTurns();
-  // Hands the RSP one turn and waits until it hands it back.
-  void GiveTurn();
+  // Hands the RSP one turn of at most `length` instructions and waits until
+  // it hands it back.
+  void GiveTurn(uint64_t length = kSlice);
   // Waits until no turn is in progress.
   void WaitForTurnEnd();
   void ScheduleNextTurn();
+
+  // The address of the word being executed, while Step() runs: in a delay
+  // slot SP_PC_REG already holds the branch's target.
+  uint32_t executing_ = 0;
 
   std::unique_ptr<Thread> thread_;  // null once shut down
   // Asked to run: cleared by a halt, BREAK or report (on any thread).
@@ -144,6 +171,7 @@ class RspProcessor : public RspRegisters {
   std::mutex turnMutex_;
   std::condition_variable turnChanged_;
   bool rspHasTurn_ = false;  // guarded by turnMutex_
+  uint64_t turnLength_ = kSlice;  // guarded by turnMutex_
   bool quit_ = false;        // guarded by turnMutex_
   std::atomic<bool> ended_{true};  // no thread to give turns to
 

@@ -3,6 +3,7 @@
 #include "core/interrupts.h"
 #include "core/mmio_log.h"
 #include "core/run_control.h"
+#include "core/watchpoints.h"
 #include "core/mmio_registers.h"
 #include "rsp/rdp.h"
 #include "rsp/rsp.h"
@@ -23,17 +24,32 @@ void SetMemoryAddress(uint32_t value) { state.SP_MEM_ADDR_REG = SpMemoryAddress(
 // SP_DRAM_ADDR_REG
 void SetDramAddress(uint32_t value) { state.SP_DRAM_ADDR_REG = value; }
 
+// Tells the debugger of a transfer, naming whoever started it: microcode
+// (an MTC0 on the RSP thread), whose task then stops with the CPU, or the
+// CPU.
+void Transferred(uint32_t destination, uint32_t source, uint32_t length) {
+  if (Rsp::OnRspThread()) {
+    const Watchpoints::Origin origin{"SP DMA", "RSP PC", Rsp::ExecutingAddress()};
+    if (Watchpoints::Transferred(origin, destination, source, length)) Rsp::SuspendTask();
+  } else {
+    Watchpoints::Transferred({"SP DMA", "PC", Machine::ProgramCounter()}, destination, source,
+                             length);
+  }
+}
+
 // SP_RD_LEN_REG: RDRAM into DMEM/IMEM, all at once. The whole value counts
 // as the length.
 void SetReadLength(uint32_t value) {
   state.SP_RD_LEN_REG = value;
   Memory::CopyBlock(state.SP_MEM_ADDR_REG, state.SP_DRAM_ADDR_REG, value + 1);
+  Transferred(state.SP_MEM_ADDR_REG, state.SP_DRAM_ADDR_REG, value + 1);
 }
 
 // SP_WR_LEN_REG: DMEM/IMEM into RDRAM.
 void SetWriteLength(uint32_t value) {
   state.SP_WR_LEN_REG = value;
   Memory::CopyBlock(state.SP_DRAM_ADDR_REG, state.SP_MEM_ADDR_REG, value + 1);
+  Transferred(state.SP_DRAM_ADDR_REG, state.SP_MEM_ADDR_REG, value + 1);
 }
 
 // SP_STATUS_REG: command bits, applied in order; for each pair the clear

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QSocketNotifier>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/flags.h"
@@ -12,13 +13,17 @@
 #include "core/settings.h"
 #include "machine/lifecycle.h"
 #include "platform/termination.h"
+#include "platform/thread.h"
+#include "shell/debugger_port.h"
 #include "shell/desktop_host.h"
 #include "shell/file_types.h"
 #include "shell/main_window.h"
 #include "shell/qt_user_interface.h"
 #include "shell/rom_loading.h"
+#include "shell/window_scale.h"
 #include "video/qt/display_modes.h"
 #include "video/qt/picture_widget.h"
+#include "video/qt/scaling.h"
 
 // The icon is compiled into this library; a static library's resources
 // are registered by hand.
@@ -42,9 +47,15 @@ void SaveSettingsAtExit() { Settings::SaveSettings(); }
 
 }  // namespace
 
-int RunDesktop(int argc, char** argv, const std::string& rom) {
+int RunDesktop(int argc, char** argv, const std::string& rom, MakeDebugger makeDebugger) {
   FileTypes::programPath = FileTypes::FindProgramPath();
   const std::string settingsWarning = Settings::LoadSettings();
+  // The window scale lives beside the record, in a file of its own; a
+  // value it cannot use is said on stderr and replaced by the default.
+  std::string scaleProblem;
+  const WindowScale::Setting scale = WindowScale::Load(&scaleProblem);
+  if (!scaleProblem.empty()) std::fprintf(stderr, "%s\n", scaleProblem.c_str());
+  Video::Backend::SetPictureScale(scale.factor, scale.integerScaling);
   QApplication app(argc, argv);
   InitShellResources();
   QApplication::setApplicationName(kProductName);
@@ -67,6 +78,8 @@ int RunDesktop(int argc, char** argv, const std::string& rom) {
   // fail to open here (a missing one reads as nothing held).
   host.AttachInput(window.Picture());
   window.SetInputDevices(&host.Devices());
+  const std::unique_ptr<DebuggerPort> debugger = makeDebugger ? makeDebugger(&window) : nullptr;
+  window.SetDebugger(debugger.get());
   window.show();
 
   if (!Video::Backend::InitVideo(&window, window.Picture())) {
@@ -95,12 +108,17 @@ int RunDesktop(int argc, char** argv, const std::string& rom) {
   }
 
   if (!rom.empty() && LoadRomImage(rom.c_str())) shell.startupPictureShown.store(false);
+  // A step above the desktop's other programs, when the system lets us
+  // (the emulation thread asks for more itself); a refusal is not an error.
+  RaiseProcessPriority();
 
   // Closing the window while that image loaded ends the program here.
   const int status = shell.closing.load() ? 0 : app.exec();
   shell.closing.store(true);
 
   Machine::ShutdownMachine();
+  // A file-type registration still running reports through the window.
+  FileTypes::WaitForRegistrations();
   host.Shutdown();
   Video::Backend::ShutdownVideo();
   SetHost(nullptr);

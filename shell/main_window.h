@@ -18,6 +18,8 @@ class InputDevices;
 
 namespace Shell {
 
+class DebuggerPort;
+
 class MainWindow : public QMainWindow {
  public:
   MainWindow();
@@ -34,6 +36,8 @@ class MainWindow : public QMainWindow {
 
   // The devices the controller dialogs edit and capture from.
   void SetInputDevices(Input::InputDevices* devices) { devices_ = devices; }
+  // The debugger's windows (none: its commands only keep their menu states).
+  void SetDebugger(DebuggerPort* debugger) { debugger_ = debugger; }
 
   // Dialogs run by commands are modal; tests replace the runner to look at
   // them without blocking.
@@ -42,18 +46,29 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void Run(QDialog* dialog);
   void ResetCommand();
   void PauseCommand();
+  // Save State..., Load State... (quick: F5/F7 with the image's slot 0).
+  void StateCommand(bool save, bool quick);
   void Toggle(int commandId, bool (*flip)());
   void ConfigureController(int controller);
+  // Options > Window Scale: takes effect at once and is stored in the
+  // scale's own file.
+  void ChooseWindowScale(int factor, bool integerScaling);
+  void ShowWindowScale();
+  void EnterDebugger();
+  void CloseDebugger();
 
   Video::Backend::PictureWidget* picture_;
   QHash<int, QAction*> items_;
   DialogRunner runDialog_ = nullptr;
   Input::InputDevices* devices_ = nullptr;
+  bool watchingScreen_ = false;
+  DebuggerPort* debugger_ = nullptr;
 };
 
 }  // namespace Shell

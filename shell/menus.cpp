@@ -23,11 +23,11 @@ struct Item {
   const char* text;  // nullptr: separator
   int id;
   unsigned flags;
-  int submenu = -1;  // items of the "Mix with N64 audio" submenu
+  int submenu = -1;  // index into kSubmenus for the items of a submenu
 };
 
 constexpr const char* kMenus[] = {"&File", "&Options", "Cirro&lux", "&Debug", "&Help"};
-constexpr const char* kMixSubmenu = "&Mix with N64 audio";
+constexpr const char* kSubmenus[] = {"&Mix with N64 audio", "Window &Scale"};
 
 using namespace Command;
 
@@ -43,6 +43,12 @@ const Item kItems[] = {
     {0, "E&xit", Exit, kPlain},
 
     {1, "&Video Settings...", VideoSettings, kPlain},
+    {1, "&1x", WindowScale1x, kCheckable, 1},
+    {1, "&2x", WindowScale2x, kCheckable | kChecked, 1},
+    {1, "&3x", WindowScale3x, kCheckable, 1},
+    {1, "&4x", WindowScale4x, kCheckable, 1},
+    {1, nullptr, 0, kPlain, 1},
+    {1, "&Integer Scaling", IntegerScaling, kCheckable | kChecked, 1},
     {1, "&Audio Settings...", AudioSettings, kPlain},
     {1, nullptr, 0, kPlain},
     {1, "Controller &1...", Controller1, kPlain},
@@ -80,12 +86,13 @@ QHash<int, QAction*> BuildMenuTree(QMenuBar* bar, CommandCallback callback, void
   QHash<int, QAction*> actions;
   QMenu* menus[std::size(kMenus)];
   for (size_t i = 0; i < std::size(kMenus); ++i) menus[i] = bar->addMenu(kMenus[i]);
-  QMenu* mix = nullptr;
+  QMenu* submenus[std::size(kSubmenus)] = {};
   for (const Item& item : kItems) {
     QMenu* menu = menus[item.menu];
-    if (item.submenu == 0) {
-      if (mix == nullptr) mix = menu->addMenu(kMixSubmenu);
-      menu = mix;
+    if (item.submenu >= 0) {
+      QMenu*& submenu = submenus[item.submenu];
+      if (submenu == nullptr) submenu = menu->addMenu(kSubmenus[item.submenu]);
+      menu = submenu;
     }
     if (item.text == nullptr) {
       menu->addSeparator();

@@ -12,6 +12,9 @@
 
 #include "core/flags.h"
 #include "core/settings.h"
+#include "machine/rom_image.h"
+#include "machine/save_state.h"
+#include "platform/files.h"
 
 namespace Shell {
 
@@ -35,6 +38,22 @@ bool ChooseRomFile(QWidget* parent, std::string* path) {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   *path = dialog.selectedFiles().first().toLocal8Bit().toStdString();
   Settings::RememberDirectory(Settings::settings.lastRomDirectory, *path);
+  return true;
+}
+
+bool ChooseStateFile(QWidget* parent, bool save, std::string* path) {
+  QFileDialog dialog(parent, save ? "Save State" : "Load State");
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setNameFilters({"Save State (*.mst)", QString("%1 (*)").arg(kAllFilesFilter)});
+  dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+  dialog.setDefaultSuffix("mst");
+  const std::string folder = SaveState::StateDirectory();
+  Files::MakeDirectories(folder);
+  dialog.setDirectory(QString::fromStdString(folder));
+  if (save) dialog.selectFile(QString::fromStdString(Files::Stem(Rom::loadedImage.path) + ".mst"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  *path = dialog.selectedFiles().first().toLocal8Bit().toStdString();
   return true;
 }
 

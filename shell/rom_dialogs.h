@@ -19,6 +19,11 @@ inline constexpr const char* kAllFilesFilter = "All Files *.*";
 // its directory (with the trailing slash) in the settings and saves them.
 bool ChooseRomFile(QWidget* parent, std::string* path);
 
+// The save or open dialog for a save state, in the states folder with the
+// image's name suggested; false when the user cancels. A name typed without
+// an extension gets ".mst".
+bool ChooseStateFile(QWidget* parent, bool save, std::string* path);
+
 // Built, not shown: the caller runs them (tests read their fields).
 QDialog* CreateRomInfoDialog(QWidget* parent, const Rom::LoadedImage& image);
 QDialog* CreateAboutDialog(QWidget* parent);

@@ -103,4 +103,72 @@ TEST(StateTest, TheEventQueueRoundTripsAndRefusesWhatIsNotOurs) {
   Events::ClearEvents();
 }
 
+// Events due at once come in the order they were queued, however many
+// there are; a saved queue keeps that order. A run's own events (StopRun,
+// RunCheck) are not part of the machine: they are not written, and a load
+// keeps the running ones.
+TEST(StateTest, EventsDueTogetherComeInQueuedOrderAcrossASaveAndStopRunStaysOutOfIt) {
+  using Events::Event;
+  static Event delivered[64];
+  static int deliveries = 0;
+  constexpr Event kinds[] = {Event::SpInterrupt, Event::SiInterrupt, Event::AiInterrupt,
+                             Event::PiInterrupt, Event::DpInterrupt, Event::CompareInterrupt};
+  for (Event kind : kinds) {
+    Events::SetHandler(kind, [] {
+      delivered[deliveries++] = Events::EarliestEvent()->event;
+      Events::PopEvent();
+    });
+  }
+  auto queue = [&](bool withStop) {
+    Events::ClearEvents();
+    Events::count = 100;
+    for (int round = 0; round < 3; ++round) {
+      for (Event kind : kinds) Events::ScheduleEvent(500, kind);
+      if (withStop && round == 1) Events::ScheduleEvent(500, Event::StopRun);
+      if (withStop && round == 2) Events::ScheduleEvent(500, Event::RunCheck);
+    }
+    Events::ScheduleEvent(400, Event::ViInterrupt);
+  };
+  auto deliverAt500 = [&] {
+    deliveries = 0;
+    Events::count = 500;
+    Events::CancelEvent(Event::ViInterrupt);
+    while (Events::nextEventTime <= 500) {
+      if (Events::EarliestEvent()->event == Event::StopRun ||
+          Events::EarliestEvent()->event == Event::RunCheck) {
+        Events::PopEvent();
+        continue;
+      }
+      Events::DeliverNextEvent();
+    }
+    ASSERT_EQ(deliveries, 18);
+    for (int i = 0; i < 18; ++i) EXPECT_EQ(delivered[i], kinds[i % 6]) << i;
+  };
+
+  queue(true);
+  deliverAt500();
+
+  queue(true);
+  StateWriter writer;
+  Events::Serialize(writer);
+  queue(false);
+  StateWriter plain;
+  Events::Serialize(plain);
+  EXPECT_EQ(writer.Bytes(), plain.Bytes()) << "StopRun and RunCheck are not written";
+
+  // The loading machine has a run of its own in progress.
+  Events::ClearEvents();
+  Events::ScheduleEvent(9999, Event::StopRun);
+  Events::ScheduleEvent(8888, Event::RunCheck);
+  StateReader reader(writer.Bytes());
+  Events::Serialize(reader);
+  ASSERT_TRUE(reader.Ok()) << reader.Error();
+  EXPECT_EQ(Events::TimeOf(Event::StopRun), 9999u);
+  EXPECT_EQ(Events::TimeOf(Event::RunCheck), 8888u);
+  EXPECT_EQ(Events::PendingEventCount(), 21u);
+  deliverAt500();
+  for (Event kind : kinds) Events::SetHandler(kind, nullptr);
+  Events::ClearEvents();
+}
+
 }  // namespace

@@ -356,6 +356,7 @@ TEST(CpuLoop, RoundsToNearestWhileRunningAndGivesTheHostModeBack) {
     std::fesetround(FE_UPWARD);
     Cpu::RunCpu();
     after = std::fegetround();
+    std::fesetround(FE_TONEAREST);  // the tests after this one run here too
   });
   TestSupport::SetUi(nullptr);
 

@@ -7,7 +7,10 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QCheckBox>
 #include <QProgressBar>
 #include <QTimer>
 #include <QtTest>
@@ -26,6 +29,7 @@
 #include "machine/lifecycle.h"
 #include "core/memory.h"
 #include "machine/rom_image.h"
+#include "machine/save_state.h"
 #include "core/flags.h"
 #include "core/run_control.h"
 #include "cpu/cpu_state.h"
@@ -34,10 +38,14 @@
 #include "shell/qt_user_interface.h"
 #include "shell/rom_dialogs.h"
 #include "shell/rom_loading.h"
+#include "shell/file_types_dialog.h"
+#include "shell/video_settings_dialog.h"
+#include "shell/window_scale.h"
 #include "core/settings.h"
 #include "video/display.h"
 #include "video/qt/display_modes.h"
 #include "video/qt/picture_widget.h"
+#include "video/qt/scaling.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -101,6 +109,8 @@ class MainWindowTest : public QObject {
     std::filesystem::remove_all(WorkDir());
     std::filesystem::create_directories(WorkDir());
     setenv("MORVAN_CONFIG_HOME", (WorkDir() + "/config").c_str(), 1);
+    // The file-type dialog looks at the user's MIME database: ours.
+    setenv("XDG_DATA_HOME", (WorkDir() + "/data").c_str(), 1);
     Settings::LoadSettings();
     std::string message;
     QVERIFY2(Machine::InitMachine(&message), message.c_str());
@@ -112,6 +122,9 @@ class MainWindowTest : public QObject {
     shell.romLoaded.store(false);
     Machine::gate.SetRunning(false);
     shell.closing.store(false);
+    Video::Backend::SetPictureScale(Video::Backend::kDefaultWindowScale, true);
+    std::filesystem::remove(WindowScale::KeyFilePath());
+    Video::display.depth.store(8);
     window = new Shell::MainWindow;
     ui = new Shell::QtUserInterface(window);
     ui->SetShowMessageBoxes(false);
@@ -153,6 +166,11 @@ class MainWindowTest : public QObject {
         {Command::Pause, "&Pause", false, false},
         {Command::Exit, "E&xit", true, false},
         {Command::VideoSettings, "&Video Settings...", true, false},
+        {Command::WindowScale1x, "&1x", true, false},
+        {Command::WindowScale2x, "&2x", true, true},
+        {Command::WindowScale3x, "&3x", true, false},
+        {Command::WindowScale4x, "&4x", true, false},
+        {Command::IntegerScaling, "&Integer Scaling", true, true},
         {Command::AudioSettings, "&Audio Settings...", true, false},
         {Command::Controller1, "Controller &1...", true, false},
         {Command::Controller4, "Controller &4...", true, false},
@@ -183,6 +201,19 @@ class MainWindowTest : public QObject {
     QStringList menus;
     for (QAction* menu : window->menuBar()->actions()) menus << menu->text();
     QCOMPARE(menus, (QStringList{"&File", "&Options", "Cirro&lux", "&Debug", "&Help"}));
+    // The scale is a submenu of Options, under the video settings.
+    QStringList options;
+    for (QAction* item : window->menuBar()->actions()[1]->menu()->actions())
+      options << item->text();
+    QCOMPARE(options, (QStringList{"&Video Settings...", "Window &Scale", "&Audio Settings...", "",
+                                   "Controller &1...", "Controller &2...", "Controller &3...",
+                                   "Controller &4...", "", "&Register Filetypes..."}));
+    QStringList scales;
+    for (QAction* item :
+         qobject_cast<QMenu*>(window->Item(Command::WindowScale1x)->parent())->actions()) {
+      scales << item->text();
+    }
+    QCOMPARE(scales, (QStringList{"&1x", "&2x", "&3x", "&4x", "", "&Integer Scaling"}));
     QCOMPARE(QKeySequence::mnemonic(window->Item(Command::Exit)->text()), QKeySequence("Alt+X"));
     QCOMPARE(window->windowTitle(), QString("Project Morvane 0.4a.18"));
     QCOMPARE(window->Picture()->size(), QSize(640, 480));
@@ -338,6 +369,60 @@ class MainWindowTest : public QObject {
                                             "00000000h", "00000000h"}));
   }
 
+  // F5 and F7 save and load the image's quick slot where the machine stands;
+  // the menu's commands choose a file with the machine held still; a file
+  // that is not a state is refused with a message and changes nothing.
+  void statesThroughTheQuickKeysAndTheMenu() {
+    setenv("XDG_DATA_HOME", (WorkDir() + "/data").c_str(), 1);
+    window->OnCommand(Command::LoadState);  // no image: refused before any dialog
+    QCOMPARE(ui->Messages().size(), size_t{1});
+    QVERIFY(ui->Messages()[0].text.find("Open the ROM") != std::string::npos);
+
+    Load(TestSupport::TestRom("demo"));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    window->OnCommand(Command::Pause);
+    const uint64_t saved = Machine::Count();
+    QTest::keyClick(window, Qt::Key_F5);
+    QVERIFY(std::filesystem::exists(SaveState::SlotPath(0)));
+    QVERIFY(SaveState::SlotPath(0).ends_with("/project-morvane/states/demo.slot0.mst"));
+    window->OnCommand(Command::Pause);
+    QTRY_VERIFY(Machine::Count() > saved + 1000000);
+    window->OnCommand(Command::Pause);
+    QTest::keyClick(window, Qt::Key_F7);
+    QCOMPARE(Machine::Count(), saved);
+    QVERIFY2(!Machine::gate.Running(), "a paused machine stays paused");
+
+    // Save State... suggests the image's name; a name without an extension
+    // gets ours.
+    QString suggested;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      suggested = dialog->selectedFiles().value(0);
+      dialog->selectFile(QString::fromStdString(WorkDir() + "/mine"));
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    window->OnCommand(Command::SaveState);
+    QVERIFY(suggested.endsWith("/demo.mst"));
+    QVERIFY(std::filesystem::exists(WorkDir() + "/mine.mst"));
+
+    const std::string bad = WriteImage("not_a_state.mst", 16384);
+    const size_t messages = ui->Messages().size();
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      dialog->selectFile(QString::fromStdString(bad));
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    window->OnCommand(Command::LoadState);
+    QCOMPARE(ui->Messages().size(), messages + 1);
+    QCOMPARE(QString::fromStdString(ui->Messages().back().caption), QString("Load State"));
+    QVERIFY(ui->Messages().back().text.find("not a Project Morvane save state") != std::string::npos);
+    QCOMPARE(Machine::Count(), saved);
+    unsetenv("XDG_DATA_HOME");
+  }
+
   void romInfoWithManufacturerZero() {
     Rom::LoadedImage image{};
     std::snprintf(image.path, sizeof image.path, "/roms/zero.z64");
@@ -388,6 +473,9 @@ class MainWindowTest : public QObject {
 
   void startupPictureAndDisplayModes() {
     using namespace Video;
+    // The window as the display modes shape it, one screen pixel per
+    // picture pixel.
+    Backend::SetPictureScale(1, true);
     Backend::LoadStartupPicture();
     window->Picture()->grab();  // a paint draws the picture into the surface
     QImage shown = window->Picture()->Latest();
@@ -457,6 +545,125 @@ class MainWindowTest : public QObject {
     QTRY_VERIFY(!window->isFullScreen());
     QVERIFY(window->menuBar()->isVisible());
     QTRY_COMPARE(window->Picture()->size(), QSize(640, 480));
+  }
+
+  void videoAndFileTypeCommandsOpenTheirDialogs() {
+    window->OnCommand(Command::VideoSettings);
+    QCOMPARE(lastDialogTitle, QString("Video Settings"));
+    window->OnCommand(Command::RegisterFiletypes);
+    QCOMPARE(lastDialogTitle, QString("Register Filetypes"));
+  }
+
+  // The settings dialogs are modal for the window only: the game goes on
+  // behind them, and OK applies what changed without stopping it.
+  void aDialogOpenedWhileAGameRunsDoesNotStopIt() {
+    Load(WriteImage("running.z64", 16384));
+    QVERIFY(Machine::gate.Running());
+    window->SetDialogRunner(nullptr);  // the real, modal thing
+    struct Look {
+      QString title;
+      bool running = false;
+      bool advanced = false;
+    };
+    for (const int command : {Command::VideoSettings, Command::RegisterFiletypes}) {
+      Look look;
+      QTimer::singleShot(0, [&look] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr) return;
+        look.title = dialog->windowTitle();
+        look.running = Machine::gate.Running();
+        const uint64_t before = Machine::Count();
+        look.advanced = QTest::qWaitFor([before] { return Machine::Count() > before + 100000; });
+        if (auto* fps = dialog->findChild<QCheckBox*>("1136")) fps->setChecked(true);
+        dialog->findChild<QPushButton*>(look.title == "Video Settings" ? "1" : "2")->click();
+      });
+      window->OnCommand(command);
+      QVERIFY(!look.title.isEmpty());
+      QVERIFY2(look.running, qPrintable(look.title));
+      QVERIFY2(look.advanced, qPrintable(look.title));
+      QVERIFY(Machine::gate.Running());
+    }
+    // The video dialog's OK took effect and was stored.
+    QVERIFY(Settings::Flag(Settings::settings.showFps));
+    Settings::SettingsRecord stored;
+    std::ifstream(Settings::SettingsPath(), std::ios::binary)
+        .read(reinterpret_cast<char*>(&stored), sizeof stored);
+    QCOMPARE(stored.showFps, uint8_t{1});
+  }
+
+  // Options > Window Scale sizes a game's window at once, is kept in its
+  // own file for the next start, and leaves the settings record as it was.
+  void windowScaleSurvivesARestartBesideTheRecord() {
+    Settings::SaveSettings();
+    const std::vector<uint8_t> record = TestSupport::ReadFile(Settings::SettingsPath());
+    Video::display.modeWidth.store(320);
+    Video::display.modeHeight.store(240);
+    Video::display.depth.store(16);
+    Video::Backend::ApplyDisplayMode();
+    QTRY_COMPARE(window->Picture()->size(), QSize(640, 480));  // 2x by default
+
+    struct Step {
+      int command;
+      QSize client;  // on the test screen (800 x 800)
+      int checked;   // the scale item checked
+    } steps[] = {
+        {Command::WindowScale1x, {320, 240}, Command::WindowScale1x},
+        // 3x would not fit on the screen: the largest that does.
+        {Command::WindowScale3x, {640, 480}, Command::WindowScale3x},
+        {Command::WindowScale2x, {640, 480}, Command::WindowScale2x},
+    };
+    for (const Step& step : steps) {
+      window->OnCommand(step.command);
+      QTRY_COMPARE(window->Picture()->size(), step.client);
+      for (int id = Command::WindowScale1x; id <= Command::WindowScale4x; ++id) {
+        QCOMPARE(window->Item(id)->isChecked(), id == step.checked);
+      }
+    }
+    window->OnCommand(Command::WindowScale3x);
+    window->OnCommand(Command::IntegerScaling);
+    QVERIFY(!window->Item(Command::IntegerScaling)->isChecked());
+
+    // What the next start finds.
+    const WindowScale::Setting stored = WindowScale::Load();
+    QCOMPARE(stored.factor, 3);
+    QCOMPARE(stored.integerScaling, false);
+    QCOMPARE(TestSupport::ReadFile(Settings::SettingsPath()), record);
+    Video::Backend::SetPictureScale(stored.factor, stored.integerScaling);
+    Shell::MainWindow next;
+    QVERIFY(next.Item(Command::WindowScale3x)->isChecked());
+    QVERIFY(!next.Item(Command::WindowScale2x)->isChecked());
+    QVERIFY(!next.Item(Command::IntegerScaling)->isChecked());
+    Video::display.depth.store(8);
+  }
+
+  // Whole multiples without smoothing by default; smoothed and stretched
+  // to the window without integer scaling.
+  void integerScalingDrawsWholePixels() {
+    Video::display.modeWidth.store(320);
+    Video::display.modeHeight.store(240);
+    Video::display.depth.store(16);
+    Video::display.origin.store(0x00100000);
+    Memory::RecommitPieces();
+    Memory::PokeHalf(0x00100000, 0xF801);  // red, then blue
+    Memory::PokeHalf(0x00100002, 0x003F);
+    Video::Backend::ApplyDisplayMode();
+    QTRY_COMPARE(window->Picture()->size(), QSize(640, 480));
+    Video::Output().PresentFrame();
+
+    QImage shown = window->Picture()->grab().toImage();
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
+    for (const QPoint p : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
+      QCOMPARE(shown.pixel(p), red);
+    }
+    for (const QPoint p : {QPoint(2, 0), QPoint(3, 0), QPoint(2, 1), QPoint(3, 1)}) {
+      QCOMPARE(shown.pixel(p), blue);
+    }
+
+    window->OnCommand(Command::IntegerScaling);
+    shown = window->Picture()->grab().toImage();
+    const QColor between = shown.pixelColor(1, 0);
+    QVERIFY2(between.red() > 0 && between.blue() > 0, qPrintable(between.name()));
+    Video::display.depth.store(8);
   }
 };
 

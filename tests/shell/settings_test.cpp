@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/file_types.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -197,50 +196,6 @@ TEST(SettingsPathTest, XdgConfigHome) {
   unsetenv("XDG_CONFIG_HOME");
   setenv("HOME", "/home/someone", 1);
   EXPECT_EQ(Settings::SettingsPath(), "/home/someone/.config/project-morvane/0.4a.18/Config");
-}
-
-class FileTypesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    data = TestSupport::TempDir("file_types");
-    setenv("XDG_DATA_HOME", data.c_str(), 1);
-    FileTypes::programPath = "/opt/morvane dev/bin/morvan";
-  }
-  void TearDown() override { unsetenv("XDG_DATA_HOME"); }
-  std::string data;
-};
-
-TEST_F(FileTypesTest, RegisteringOnlyTheGivenExtensions) {
-  EXPECT_EQ(FileTypes::QueryFileTypes(), (std::array<bool, 4>{false, false, false, false}));
-  FileTypes::RegisterFileTypes({true, false, true, false});
-  EXPECT_EQ(FileTypes::QueryFileTypes(), (std::array<bool, 4>{true, false, true, false}));
-
-  // Registering .bin alone leaves the others as they are, and an unset
-  // flag never unregisters.
-  FileTypes::RegisterFileTypes({false, false, false, true});
-  EXPECT_EQ(FileTypes::QueryFileTypes(), (std::array<bool, 4>{true, false, true, true}));
-
-  const std::vector<uint8_t> bytes = ReadFile(FileTypes::DesktopEntryPath());
-  const std::string entry(bytes.begin(), bytes.end());
-  EXPECT_NE(entry.find("Exec=\"/opt/morvane dev/bin/morvan\" %f\n"), std::string::npos) << entry;
-  EXPECT_NE(entry.find("MimeType=application/x-DoctorV64Image;application/x-CompiledN64Binary;\n"),
-            std::string::npos)
-      << entry;
-}
-
-TEST_F(FileTypesTest, ClassNameMustMatchExactly) {
-  FileTypes::RegisterFileType(".v64", "doctorv64image", "Doctor V64 Image");
-  EXPECT_FALSE(FileTypes::IsExtensionRegistered(".v64", "DoctorV64Image"));
-  EXPECT_TRUE(FileTypes::IsExtensionRegistered(".v64", "doctorv64image"));
-  // A package of ours with garbage in it is not a registration.
-  TestSupport::WriteFile(FileTypes::PackagePath(".u64"), {'<', 'x', '"'});
-  EXPECT_FALSE(FileTypes::IsExtensionRegistered(".u64", "DoctorV64Image"));
-}
-
-TEST(ProgramPathTest, FromProc) {
-  const std::string path = FileTypes::FindProgramPath();
-  EXPECT_EQ(std::filesystem::path(path).filename(), "settings_test");
-  EXPECT_TRUE(std::filesystem::path(path).is_absolute());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "video/frame_limiter.h"
 #include "video/qt/backend_state.h"
 #include "video/qt/picture_widget.h"
+#include "video/qt/scaling.h"
 #include "video/startup_picture.h"
 
 namespace Video::Backend {
@@ -45,12 +46,21 @@ void PostWindowPlan(WindowPlan plan) {
   });
 }
 
-WindowPlan WindowedPlan(int clientWidth, int clientHeight) {
+WindowPlan WindowedPlan(int pictureWidth, int pictureHeight, bool scaled) {
   WindowPlan plan;
   plan.resizable = Flag(settings.resizable);
-  plan.clientWidth = clientWidth;
-  plan.clientHeight = clientHeight;
+  plan.pictureWidth = pictureWidth;
+  plan.pictureHeight = pictureHeight;
+  plan.scaled = scaled;
   return plan;
+}
+
+// The window shows a 320-wide picture at 320 x 240, or at 640 x 480 with
+// "Render 320x240 as 640x480"; a 640-wide one at 640 x 480. Game pictures
+// take the window scale.
+WindowPlan GamePicturePlan() {
+  const bool doubled = display.modeWidth.load() != 320 || Flag(settings.render320As640);
+  return WindowedPlan(doubled ? 640 : 320, doubled ? 480 : 240, /*scaled=*/true);
 }
 
 WindowPlan FullScreenPlan() {
@@ -153,7 +163,7 @@ bool OpenBackEnd(QMainWindow* window, PictureWidget* picture, int width, int hei
   }
   // The window starts without a sizing frame; the display mode gives it
   // one later when "Resizeable" is set.
-  WindowPlan plan = windowed ? WindowedPlan(width, height) : FullScreenPlan();
+  WindowPlan plan = windowed ? WindowedPlan(width, height, /*scaled=*/false) : FullScreenPlan();
   plan.resizable = false;
   PostWindowPlan(plan);
   return true;
@@ -177,19 +187,15 @@ void ChangeMode(int width, int height, int depth) {
     if (!ChangeModeLocked(width, height, depth)) return;
     windowed = surface.gdiActive;
   }
-  if (windowed) PostWindowPlan(WindowedPlan(width, height));
+  if (windowed) PostWindowPlan(WindowedPlan(width, height, /*scaled=*/depth != 8));
 }
 
 void SwitchToWindowed() {
-  int width = 0;
-  int height = 0;
   {
     std::lock_guard<std::mutex> lock(backEndMutex);
     if (!state.open || surface.gdiActive || !SwitchToWindowedLocked()) return;
-    width = display.clientWidth.load();
-    height = display.clientHeight.load();
   }
-  PostWindowPlan(WindowedPlan(width, height));
+  PostWindowPlan(GamePicturePlan());
 }
 
 void SwitchToFullScreen() {
@@ -253,13 +259,20 @@ void ApplyDisplayMode() {
       SwitchToWindowedLocked();
       const bool small = width == 320;
       ChangeModeLocked(small ? 320 : 640, small ? 240 : 480, depth);
-      const bool doubled = !small || render640;
-      plan = WindowedPlan(doubled ? 640 : 320, doubled ? 480 : 240);
-      display.clientWidth.store(plan.clientWidth);
-      display.clientHeight.store(plan.clientHeight);
+      // The client size is recorded when the window has it: it depends on
+      // the scale and on the room the screen has.
+      plan = GamePicturePlan();
     }
   }
   PostWindowPlan(plan);
+}
+
+QScreen* FullScreenScreen(QMainWindow* window) {
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  // Written by the video settings, on this thread too.
+  const uint32_t chosen = settings.videoDriver;
+  if (chosen < static_cast<uint32_t>(screens.size())) return screens[static_cast<int>(chosen)];
+  return window->screen();
 }
 
 void ApplyWindowPlan(const WindowPlan& plan) {
@@ -271,8 +284,12 @@ void ApplyWindowPlan(const WindowPlan& plan) {
     window->setMinimumSize(0, 0);
     window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     // Without a window manager to honour the full-screen request the
-    // window covers the screen by its geometry.
-    if (QScreen* screen = window->screen()) window->setGeometry(screen->geometry());
+    // window covers the screen by its geometry; with one, the geometry
+    // takes the window to the chosen screen first.
+    if (QScreen* screen = FullScreenScreen(window)) {
+      if (window->isFullScreen() && window->screen() != screen) window->showNormal();
+      window->setGeometry(screen->geometry());
+    }
     window->showFullScreen();
     return;
   }
@@ -280,7 +297,21 @@ void ApplyWindowPlan(const WindowPlan& plan) {
   menu->setVisible(plan.showMenu);
   const bool menuInWindow = plan.showMenu && !menu->isNativeMenuBar();
   const int menuHeight = menuInWindow ? menu->sizeHint().height() : 0;
-  const QSize size(plan.clientWidth, plan.clientHeight + menuHeight);
+  QSize client(plan.pictureWidth, plan.pictureHeight);
+  QScreen* screen = window->screen();
+  if (plan.scaled) {
+    // Room for the client area: the work area less the frame (known once
+    // the window manager has framed the window) and the menu.
+    QSize room(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (screen != nullptr) {
+      const QSize frame = window->frameGeometry().size() - window->geometry().size();
+      room = screen->availableGeometry().size() - frame - QSize(0, menuHeight);
+    }
+    client = ScaledClientSize(client, WindowScaleFactor(), window->devicePixelRatioF(), room);
+  }
+  display.clientWidth.store(client.width());
+  display.clientHeight.store(client.height());
+  const QSize size(client.width(), client.height() + menuHeight);
   if (plan.resizable) {
     window->setMinimumSize(64, 48);
     window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -289,7 +320,7 @@ void ApplyWindowPlan(const WindowPlan& plan) {
     window->setFixedSize(size);
   }
   // A window dragged above or left of the work area comes back to its edge.
-  if (QScreen* screen = window->screen()) {
+  if (screen != nullptr) {
     const QRect area = screen->availableGeometry();
     const QRect frame = window->frameGeometry();
     if (frame.left() < area.left() || frame.top() < area.top()) {

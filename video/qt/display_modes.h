@@ -61,11 +61,20 @@ struct WindowPlan {
   bool fullScreen = false;
   bool showMenu = true;
   bool resizable = false;
-  int clientWidth = 640;
-  int clientHeight = 480;
+  // The picture's size as the window shows it; with `scaled` the client
+  // area is that times the window scale (as far as the screen has room),
+  // otherwise exactly that.
+  int pictureWidth = 640;
+  int pictureHeight = 480;
+  bool scaled = false;
   uint64_t number = 0;  // order of making; set when it is posted
 };
+// Sizes the window and records its client size in the display state.
 void ApplyWindowPlan(const WindowPlan& plan);
+// The screen full screen uses: the one chosen in the video settings
+// (`videoDriver`, an index into the screens in the order Qt lists them),
+// or the window's own when that one is not there.
+class QScreen* FullScreenScreen(QMainWindow* window);
 
 // --- window_backend.cpp, fullscreen_backend.cpp -----------------------------
 

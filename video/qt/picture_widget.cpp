@@ -8,6 +8,7 @@
 #include "platform/qt/ui_thread.h"
 #include "video/display.h"
 #include "video/qt/display_modes.h"
+#include "video/qt/scaling.h"
 
 namespace Video::Backend {
 
@@ -36,16 +37,6 @@ QImage PictureWidget::Latest() {
   return latest_;
 }
 
-QRect FullScreenTarget(const QSize& size) {
-  int width = size.width();
-  int height = width * 3 / 4;
-  if (height > size.height()) {
-    height = size.height();
-    width = height * 4 / 3;
-  }
-  return QRect((size.width() - width) / 2, (size.height() - height) / 2, width, height);
-}
-
 void PictureWidget::paintEvent(QPaintEvent*) {
   painting_ = true;
   if (shell.startupPictureShown.load()) DrawStartupPicture();
@@ -55,6 +46,18 @@ void PictureWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::black);
   if (image.isNull()) return;
+  if (IntegerScaling()) {
+    // Placed in device pixels, so every console pixel covers the same
+    // whole number of them on a HiDPI screen too.
+    const double dpr = devicePixelRatioF();
+    const QSize device(static_cast<int>(width() * dpr), static_cast<int>(height() * dpr));
+    const QRect target = IntegerTarget(device, image.size());
+    painter.drawImage(QRectF(target.x() / dpr, target.y() / dpr, target.width() / dpr,
+                             target.height() / dpr),
+                      image);
+    return;
+  }
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
   const QRect target = fullScreen_.load()
                            ? FullScreenTarget(size())
                            : QRect(0, 0, display.clientWidth.load() + 1,

@@ -21,8 +21,10 @@ class PictureWidget : public QWidget {
   // The latest published picture.
   QImage Latest();
 
-  // Full screen keeps 4:3 inside the screen; the window stretches the
-  // picture to the client size + 1 as recorded in the display state.
+  // With integer scaling the picture is the largest whole multiple that
+  // fits, centred, unsmoothed. Without it full screen keeps 4:3 inside the
+  // screen and the window stretches the picture to the client size + 1 as
+  // recorded in the display state, both smoothed.
   void SetFullScreen(bool fullScreen) { fullScreen_.store(fullScreen); }
   // Window thread: inside paintEvent.
   bool Painting() const { return painting_; }
@@ -38,9 +40,5 @@ class PictureWidget : public QWidget {
   std::atomic<bool> fullScreen_{false};
   bool painting_ = false;  // window thread only
 };
-
-// Where the picture goes in a widget of the given size in full screen: the
-// largest 4:3 rectangle, centred.
-QRect FullScreenTarget(const QSize& widgetSize);
 
 }  // namespace Video::Backend

@@ -1,0 +1,7 @@
+#include "debugger/state.h"
+
+namespace Debugger {
+
+DebuggerState state;
+
+}  // namespace Debugger
