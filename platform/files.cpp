@@ -211,7 +211,9 @@ bool OutputFile::Open(const std::string& path) {
 }
 
 bool OutputFile::Write(const void* data, std::size_t bytes) {
-  return stream_ != nullptr && std::fwrite(data, 1, bytes, stream_) == bytes;
+  if (stream_ == nullptr) return false;
+  // Nothing to write may come with no buffer at all (an empty vector's).
+  return bytes == 0 || std::fwrite(data, 1, bytes, stream_) == bytes;
 }
 
 bool OutputFile::Commit() {
