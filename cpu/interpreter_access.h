@@ -1,7 +1,8 @@
 // How the interpreter's instructions touch the processor and memory:
 // instruction fields, registers, the inlined direct part of every load and
-// store (RDRAM and everything outside the register window is one mask, one
-// compare and one host access), and branches with their delay slots.
+// store (RDRAM is one mask, one compare and one host access; everything
+// else outside the register windows a compare or two more), and branches
+// with their delay slots.
 //
 // This header and the *_ops.h beside it are the interpreter loop split by
 // instruction group; only cpu/interpreter.cpp includes them. Their
@@ -42,9 +43,7 @@ static inline int32_t S32(uint32_t v) { return static_cast<int32_t>(v); }
 // the breakpoint markers they overwrite. In the plain variant both compile
 // to nothing.
 
-static inline bool Direct(uint32_t p) {
-  return p < Memory::kRegisterWindowStart || p >= Memory::kRegisterWindowEnd;
-}
+static inline bool Direct(uint32_t p) { return Memory::IsDirect(p); }
 
 template <bool kChecked>
 static inline void Watch(uint32_t address, uint32_t width, Watchpoints::Access access) {

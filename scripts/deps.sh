@@ -5,6 +5,8 @@
 #   morvane_install_dependencies program   what morvan itself needs
 #   morvane_install_dependencies tests     that, and what the tests and
 #                                          benchmarks need besides
+#   morvane_install_dependencies fuzz      what morvan needs, and clang with
+#                                          libFuzzer for scripts/fuzz.sh
 
 MORVANE_PROGRAM_PACKAGES=(
   cmake ninja-build g++ pkg-config
@@ -15,10 +17,18 @@ MORVANE_TEST_PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   binutils-mips-linux-gnu
 )
+# Only scripts/fuzz.sh builds with clang: its libFuzzer and sanitizer
+# runtimes are in libclang-rt-14-dev.
+MORVANE_FUZZ_PACKAGES=(
+  clang libclang-rt-14-dev
+)
 
 morvane_install_dependencies() {
   local packages=("${MORVANE_PROGRAM_PACKAGES[@]}")
-  [ "${1:-tests}" = tests ] && packages+=("${MORVANE_TEST_PACKAGES[@]}")
+  case "${1:-tests}" in
+    tests) packages+=("${MORVANE_TEST_PACKAGES[@]}") ;;
+    fuzz) packages+=("${MORVANE_FUZZ_PACKAGES[@]}") ;;
+  esac
 
   if ! command -v dpkg-query >/dev/null 2>&1; then
     echo "This system has no dpkg: make sure these (Debian names) are installed:" >&2

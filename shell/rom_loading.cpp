@@ -100,7 +100,14 @@ bool LoadRomImage(const char* givenPath) {
       UI().StepProgress();
       UI().SetProgressPercent(static_cast<int>(uint64_t{n} * Rom::kBlockSize * 100 / length));
     }
-    reader.ReadBlock(n);
+    if (!reader.ReadBlock(n)) {
+      // Part of an image is no image: nothing runs.
+      MarkNoImage();
+      UI().CloseProgressWindow();
+      UI().ShowMessage(Rom::kReadFailed, "", MessageOwner::MainWindow);
+      EnableLoadingItems();
+      return false;
+    }
     if (!whole) continue;
     UI().ProcessOneEvent();
     if (shell.closing.load()) {
