@@ -87,34 +87,12 @@ bool WriteFileAtomically(const std::string& path, const void* data, std::size_t 
                          std::string* error) {
   const size_t slash = path.rfind('/');
   if (slash != std::string::npos && slash > 0 && !MakeDirectories(path.substr(0, slash))) {
-    *error = Failure("Unable to create the folder of", path, errno);
+    *error = Failure("Unable to create the folder of", path, errno != 0 ? errno : ENOTDIR);
     return false;
   }
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) {
-    *error = Failure("Unable to write", path, errno);
-    return false;
-  }
-  fchmod(fd, 0644);
-  const char* bytes = static_cast<const char*>(data);
-  size_t done = 0;
-  int code = 0;
-  while (done < size) {
-    const ssize_t wrote = write(fd, bytes + done, size - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) {
-      code = wrote < 0 ? errno : ENOSPC;
-      break;
-    }
-    done += static_cast<size_t>(wrote);
-  }
-  if (code == 0 && fsync(fd) != 0) code = errno;
-  if (close(fd) != 0 && code == 0) code = errno;
-  if (code == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) code = errno;
-  if (code != 0) {
-    unlink(temporary.c_str());
-    *error = Failure("Unable to write", path, code);
+  OutputFile file;
+  if (!file.Open(path) || !file.Write(data, size) || !file.Commit()) {
+    *error = "Unable to write " + path + ": " + file.Error();
     return false;
   }
   return true;

@@ -28,11 +28,12 @@ std::string DataHome();
 // Reads a whole file. False with a message naming the file and the reason.
 bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error);
 
-// Writes a file whole through a temporary file beside it, flushed to the
-// disk and renamed over the old one, so a reader (or the next start after a
-// crash) sees either the old file or the new one, never half of one. The
-// directory is created when missing. False with a message naming the file
-// and the reason; the old file is then untouched.
+// Writes a file whole through an OutputFile (below): flushed to the disk and
+// renamed over the old one (through a symbolic link, keeping the old file's
+// permissions), so a reader, or the next start after a crash, sees either
+// the old file or the new one, never half of one. The directory is created
+// when missing. False with a message naming the file and the reason; the
+// old file is then untouched.
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size,
                          std::string* error);
 
