@@ -35,6 +35,7 @@ void PrintUsage(std::FILE* out) {
                "       morvan --headless [--frames N] [--screenshot FILE.png]\n"
                "                         [--screenshot-at N:FILE.png]... [--compare REF.png]\n"
                "                         [--until-r30 [--timeout-frames N]] [--stats]\n"
+               "                         [--load-state FILE.mst] [--save-state FILE.mst]\n"
                "                         [--log-mmio] [--audio-out FILE.wav] [--no-rdp-dump] ROM\n"
                "       morvan --rom-info ROM\n");
 }
@@ -117,6 +118,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* line, std:
       options.captures.push_back(capture);
     } else if (arg == "--compare") {
       if (!value(&options.compare)) return false;
+    } else if (arg == "--load-state") {
+      if (!value(&options.loadState)) return false;
+    } else if (arg == "--save-state") {
+      if (!value(&options.saveState)) return false;
     } else if (arg == "--stats") {
       options.stats = true;
     } else if (arg == "--log-mmio") {
@@ -177,6 +182,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine* line, std:
   std::vector<std::string> outputs;
   if (!options.screenshot.empty()) outputs.push_back(options.screenshot);
   if (!options.audioOut.empty()) outputs.push_back(options.audioOut);
+  if (!options.saveState.empty()) outputs.push_back(options.saveState);
   for (const Capture& capture : options.captures) outputs.push_back(capture.path);
   std::sort(outputs.begin(), outputs.end());
   const auto twice = std::adjacent_find(outputs.begin(), outputs.end());

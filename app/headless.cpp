@@ -15,9 +15,11 @@
 #include "core/scheduler.h"
 #include "cpu/cpu_state.h"
 #include "hw/ai.h"
+#include "hw/vi.h"
 #include "machine/headless_host.h"
 #include "machine/lifecycle.h"
 #include "machine/rom_image.h"
+#include "machine/save_state.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "rsp/rdp.h"
@@ -160,6 +162,11 @@ int Run(const Options& options) {
       return kOutputFailed;
     }
   }
+  Files::OutputFile stateOutput;
+  if (!options.saveState.empty() && !stateOutput.Open(options.saveState)) {
+    Say("Unable to write " + options.saveState + ": " + stateOutput.Error());
+    return kOutputFailed;
+  }
   MixerRecorder recorder(AI::BufferPlayed);
   if (!options.audioOut.empty() && !recorder.RecordTo(options.audioOut)) {
     Say("Unable to write " + options.audioOut + ": " + recorder.Error());
@@ -188,7 +195,9 @@ int Run(const Options& options) {
   auto signals = std::make_unique<SignalWatch>();
 
   // The run stops at the end of every frame a picture is wanted at, and
-  // for good just before retrace frames + 1.
+  // for good just before retrace frames + 1, counted from where it starts:
+  // the machine counts retraces from its reset, and a state brings its
+  // count along.
   std::vector<uint64_t> stops;
   for (const Capture& capture : options.captures) {
     if (capture.frame < options.frames) stops.push_back(capture.frame);
@@ -196,11 +205,31 @@ int Run(const Options& options) {
   std::sort(stops.begin(), stops.end());
   stops.erase(std::unique(stops.begin(), stops.end()), stops.end());
   stops.push_back(options.frames);
+  uint64_t startRetraces = 0;
+  uint64_t startCount = 0;
   Machine::StopAfterFrames(stops.front());
   Machine::StopWhenR30Set(options.untilR30);
 
   const double start = Clock::Seconds();
-  const bool loaded = Shell::LoadRomImage(options.rom.c_str());
+  const bool fromState = !options.loadState.empty();
+  bool loaded = Shell::LoadRomImage(
+      options.rom.c_str(), fromState ? Shell::AfterLoading::Hold : Shell::AfterLoading::Run);
+  if (loaded && fromState) {
+    std::string error;
+    loaded = SaveState::LoadFromFile(options.loadState, &error);
+    if (!loaded) {
+      Say(error);
+    } else {
+      Machine::RunWhileParked([&] {
+        startRetraces = VI::state.retraceCount;
+        startCount = Events::count;
+      });
+      Machine::StopAfterFrames(startRetraces + stops.front());
+      // The look at register 30 is due a period after the state's count.
+      Machine::StopWhenR30Set(options.untilR30);
+      Machine::Resume();
+    }
+  }
   // A signal that came while the image loaded was undone by the start.
   if (endingSignal.load() != 0) Machine::Pause();
   int status = kComplete;
@@ -231,7 +260,7 @@ int Run(const Options& options) {
           }
         });
         if (leg + 1 < stops.size() && endingSignal == 0) {
-          Machine::StopAfterFrames(stops[leg + 1]);
+          Machine::StopAfterFrames(startRetraces + stops[leg + 1]);
           Machine::Resume();
           continue;
         }
@@ -244,6 +273,11 @@ int Run(const Options& options) {
       break;
     }
   }
+  const bool reachedEnd = status == kComplete && ending != Ending::Broken;
+  std::string finalState;
+  if (reachedEnd && stateOutput.IsOpen()) {
+    Machine::RunWhileParked([&finalState] { finalState = SaveState::Capture(); });
+  }
   Machine::StopEmulationThread();
   Machine::StopAfterFrames(0);
   Machine::StopWhenR30Set(false);
@@ -253,7 +287,6 @@ int Run(const Options& options) {
   // The verdict of a program that reports through register 30: -1 is a
   // pass, anything else the failing test's number. One that never set it
   // within the frames allowed has hung.
-  const bool reachedEnd = status == kComplete && ending != Ending::Broken;
   if (reachedEnd && options.untilR30) {
     const uint32_t r30 = cpu.GPR[30];
     if (r30 == 0) {
@@ -288,6 +321,14 @@ int Run(const Options& options) {
         outputFailed = true;
       }
     }
+    if (stateOutput.IsOpen()) {
+      const std::string file = SaveState::Encode(finalState, SaveState::RunningIdentity());
+      if (file.empty() || !stateOutput.Write(file.data(), file.size()) || !stateOutput.Commit()) {
+        Say("Unable to write " + options.saveState + ": " +
+            (file.empty() ? std::string("out of memory") : stateOutput.Error()));
+        outputFailed = true;
+      }
+    }
     if (!options.compare.empty()) {
       const uint64_t count = DifferingPixels(final, reference);
       if (count != 0) {
@@ -314,7 +355,7 @@ int Run(const Options& options) {
     outputFailed = true;
   }
   if (options.stats) {
-    const uint64_t instructions = Events::count;
+    const uint64_t instructions = Events::count - startCount;
     std::fprintf(options.out, "instructions: %" PRIu64 " seconds: %.3f mips: %.1f\n", instructions,
                  seconds, seconds > 0 ? instructions / seconds / 1e6 : 0.0);
     if (std::fflush(options.out) != 0 || std::ferror(options.out)) {

@@ -26,6 +26,10 @@ struct Options {
   std::string screenshot;         // PNG of the frame buffer at the end, if set
   std::vector<Capture> captures;  // PNGs at the end of given frames
   std::string compare;            // reference PNG the final picture must equal
+  // A save state the run starts from instead of the image's boot, and one
+  // written at the end. Frames are counted from the start of the run.
+  std::string loadState;
+  std::string saveState;
   bool untilR30 = false;          // end when register 30 is set; its value is the verdict
   bool stats = false;             // print "instructions: N seconds: S mips: M"
   // Where the program's IS-Viewer text and the statistics line go.
@@ -42,14 +46,15 @@ struct Options {
 enum ExitStatus : int {
   kComplete = 0,
   kUsage = 1,
-  // The ROM could not be loaded, or the reference picture could not be
-  // read (message on stderr).
+  // The ROM or the state to start from could not be loaded, or the
+  // reference picture could not be read (message on stderr).
   kLoadFailed = 2,
   kHostFault = 3,
   kReportPaused = 4,
-  // An output that was asked for (a picture, the recording, mmio.log with
-  // --log-mmio, the program's text on standard output) could not be
-  // written; an existing file of the name is left as it was.
+  // An output that was asked for (a picture, the recording, the final
+  // state, mmio.log with --log-mmio, the program's text on standard
+  // output) could not be written; an existing file of the name is left as
+  // it was.
   kOutputFailed = 5,
   // --until-r30: the program set register 30 to something other than -1
   // (0xFFFFFFFF), its way of saying a test failed.

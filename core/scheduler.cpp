@@ -124,8 +124,9 @@ bool BelongsToRun(Event event) { return event == Event::StopRun || event == Even
 // The queue is written in delivery order, which is all that its layout
 // means. The run's own events belong to the run in progress, not to the
 // machine: they are never written, and a load keeps those the current run
-// has queued.
+// has queued, as far ahead of the loaded count as they were of the old one.
 void Serialize(StateVisitor& visitor) {
+  const uint64_t countBefore = count;
   visitor("count", count);
   std::vector<TimedEvent> machine;
   std::vector<TimedEvent> kept;
@@ -159,7 +160,10 @@ void Serialize(StateVisitor& visitor) {
   if (!visitor.Loading()) return;
   ClearEvents();
   for (const TimedEvent& event : machine) Push(event.time, event.event);
-  for (const TimedEvent& event : kept) Push(event.time, event.event);
+  for (const TimedEvent& event : kept) {
+    const uint64_t ahead = event.time > countBefore ? event.time - countBefore : 0;
+    Push(count + ahead, event.event);
+  }
 }
 
 }  // namespace Events

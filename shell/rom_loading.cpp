@@ -51,7 +51,7 @@ bool Refused() {
 
 }  // namespace
 
-bool LoadRomImage(const char* givenPath) {
+bool LoadRomImage(const char* givenPath, AfterLoading after) {
   GetHost().ReleaseInput();
   shell.closing.store(false);
 
@@ -131,7 +131,7 @@ bool LoadRomImage(const char* givenPath) {
   GetHost().Display().ResetPicture();
   Mmio::LogMmioBanner(path);
 
-  if (!shell.debuggerOpen.load()) {
+  if (after == AfterLoading::Run && !shell.debuggerOpen.load()) {
     Machine::Resume();
     GetHost().AcquireInput();
   }

@@ -73,6 +73,9 @@ TEST_F(CliTest, BadCommandLinesAreRefusedWithTheUsage) {
   lines.push_back("--headless --frames 5 --screenshot-at 0:x.png " + rom);
   lines.push_back("--headless --frames 5 --screenshot-at 3 " + rom);
   lines.push_back("--headless --screenshot same.png --screenshot-at 1:same.png " + rom);
+  lines.push_back("--headless --save-state same.mst --audio-out same.mst " + rom);
+  lines.push_back("--headless --load-state " + rom);
+  lines.push_back("--save-state x.mst " + rom);
   lines.push_back("--headless --frames");
   lines.push_back("--headless --bogus " + rom);
   lines.push_back("--headless");

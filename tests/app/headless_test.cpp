@@ -308,6 +308,10 @@ TEST(HeadlessOutputs, AnOutputThatCannotBeWrittenFailsTheRun) {
        [](Headless::Options* o, const std::string& d) { o->audioOut = d + "/no/dir/x.wav"; }},
       {"a recording onto a full disk",
        [](Headless::Options* o, const std::string&) { o->audioOut = "/dev/full"; }},
+      {"a state into a missing directory",
+       [](Headless::Options* o, const std::string& d) { o->saveState = d + "/no/dir/x.mst"; }},
+      {"a state onto a full disk",
+       [](Headless::Options* o, const std::string&) { o->saveState = "/dev/full"; }},
   };
   for (const Case& c : cases) {
     Headless::Options options;
@@ -340,6 +344,7 @@ TEST(HeadlessOutputs, ARunThatFailsLeavesExistingFilesAsTheyWere) {
     options.audioOut = dir + "/keep.wav";
     options.screenshot = dir + "/keep.png";
     options.captures = {{1, dir + "/first.png"}};
+    options.saveState = dir + "/end.mst";
     EXPECT_EQ(Headless::Run(options), c.status) << c.rom;
     EXPECT_EQ(TestSupport::ReadFile(dir + "/keep.wav"), wav) << c.rom;
     EXPECT_EQ(TestSupport::ReadFile(dir + "/keep.png"), png) << c.rom;
@@ -444,6 +449,58 @@ TEST(HeadlessPictures, CompareFailsWhenThePictureDiffers) {
     compare.frames = 2;
     compare.compare = c.reference;
     EXPECT_EQ(Headless::Run(compare), c.status) << c.reference;
+  }
+}
+
+// A run from a state goes on where the state's run stopped: its frames are
+// counted from the state, and it ends on the machine the whole run would
+// have ended on. A state that cannot be used fails the run before anything
+// runs; its ROM's boot never stands in for it.
+TEST(HeadlessStates, ARunFromAStateGoesOnWhereTheStateWasSaved) {
+  const std::string dir = TestSupport::TempDir("headless_states");
+  auto run = [&](const std::string& rom, uint64_t frames, const std::string& load,
+                 const std::string& save, const std::string& picture) {
+    Headless::Options options;
+    options.rom = TestRom(rom);
+    options.frames = frames;
+    options.loadState = load;
+    options.saveState = save;
+    options.screenshot = picture;
+    options.inspect = ReadResult;
+    resultWord = 0;
+    return Headless::Run(options);
+  };
+
+  // vi_count counts the retraces its handler saw: 3 before the state, 2 after.
+  ASSERT_EQ(run("vi_count", 3, "", dir + "/vi3.mst", ""), Headless::kComplete);
+  EXPECT_EQ(resultWord, 3u);
+  ASSERT_EQ(run("vi_count", 2, dir + "/vi3.mst", "", ""), Headless::kComplete);
+  EXPECT_EQ(resultWord, 5u);
+
+  // The demo moves every frame: two frames after a state saved at frame 3
+  // are frame 5 of a run from the boot, and so is the state saved then.
+  ASSERT_EQ(run("demo", 3, "", dir + "/demo3.mst", dir + "/demo3.png"), Headless::kComplete);
+  ASSERT_EQ(run("demo", 2, dir + "/demo3.mst", dir + "/after.mst", dir + "/after.png"),
+            Headless::kComplete);
+  ASSERT_EQ(run("demo", 5, "", dir + "/whole.mst", dir + "/whole.png"), Headless::kComplete);
+  Png::Image at3, after, whole;
+  ASSERT_TRUE(Png::Read(dir + "/demo3.png", &at3));
+  ASSERT_TRUE(Png::Read(dir + "/after.png", &after));
+  ASSERT_TRUE(Png::Read(dir + "/whole.png", &whole));
+  EXPECT_EQ(after.pixels, whole.pixels);
+  EXPECT_NE(after.pixels, at3.pixels) << "the run from the state did not move on";
+  EXPECT_EQ(TestSupport::ReadFile(dir + "/after.mst"), TestSupport::ReadFile(dir + "/whole.mst"));
+
+  // Refused: a file that is not there, one that is no state, a state of
+  // another ROM. Nothing is written.
+  TestSupport::WriteFile(dir + "/junk.mst", std::vector<uint8_t>(200, 0x5A));
+  for (const std::string& state :
+       {dir + "/missing.mst", dir + "/junk.mst", dir + "/vi3.mst"}) {
+    EXPECT_EQ(run("demo", 2, state, dir + "/never.mst", dir + "/never.png"),
+              Headless::kLoadFailed)
+        << state;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/never.mst")) << state;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/never.png")) << state;
   }
 }
 

@@ -106,7 +106,7 @@ TEST(StateTest, TheEventQueueRoundTripsAndRefusesWhatIsNotOurs) {
 // Events due at once come in the order they were queued, however many
 // there are; a saved queue keeps that order. A run's own events (StopRun,
 // RunCheck) are not part of the machine: they are not written, and a load
-// keeps the running ones.
+// keeps the running ones as far ahead of the loaded count as they were.
 TEST(StateTest, EventsDueTogetherComeInQueuedOrderAcrossASaveAndStopRunStaysOutOfIt) {
   using Events::Event;
   static Event delivered[64];
@@ -156,15 +156,18 @@ TEST(StateTest, EventsDueTogetherComeInQueuedOrderAcrossASaveAndStopRunStaysOutO
   Events::Serialize(plain);
   EXPECT_EQ(writer.Bytes(), plain.Bytes()) << "StopRun and RunCheck are not written";
 
-  // The loading machine has a run of its own in progress.
+  // The loading machine has a run of its own in progress, at a later count
+  // than the state's 100.
   Events::ClearEvents();
+  Events::count = 1000;
   Events::ScheduleEvent(9999, Event::StopRun);
   Events::ScheduleEvent(8888, Event::RunCheck);
   StateReader reader(writer.Bytes());
   Events::Serialize(reader);
   ASSERT_TRUE(reader.Ok()) << reader.Error();
-  EXPECT_EQ(Events::TimeOf(Event::StopRun), 9999u);
-  EXPECT_EQ(Events::TimeOf(Event::RunCheck), 8888u);
+  EXPECT_EQ(Events::count, 100u);
+  EXPECT_EQ(Events::TimeOf(Event::StopRun), 100u + 8999u);
+  EXPECT_EQ(Events::TimeOf(Event::RunCheck), 100u + 7888u);
   EXPECT_EQ(Events::PendingEventCount(), 21u);
   deliverAt500();
   for (Event kind : kinds) Events::SetHandler(kind, nullptr);
