@@ -39,9 +39,12 @@ class CliTest : public ::testing::Test {
   void SetUp() override { dir = TestSupport::TempDir("cli"); }
 
   // Runs `morvan ARGS` in the test's directory through the shell, with
-  // `redirect` after it (stdout to a file unless it says otherwise).
-  Result Morvan(const std::string& args, const std::string& redirect = "") {
-    const std::string command = "cd " + Quoted(dir) + " && " + Quoted(MORVAN_PATH) + " " + args +
+  // `redirect` after it (stdout to a file unless it says otherwise) and
+  // `environment` (NAME=VALUE ...) before it.
+  Result Morvan(const std::string& args, const std::string& redirect = "",
+                const std::string& environment = "") {
+    const std::string command = "cd " + Quoted(dir) + " && " + environment + " " +
+                                Quoted(MORVAN_PATH) + " " + args +
                                 " 2>stderr.txt" +
                                 (redirect.empty() ? " >stdout.txt" : " " + redirect);
     const int raw = std::system(command.c_str());
@@ -111,6 +114,22 @@ TEST_F(CliTest, AHomebrewProgramRunsToItsVerdict) {
   r = Morvan("--headless --until-r30 --timeout-frames 2 " + Quoted(TestRom("boot")));
   EXPECT_EQ(r.status, 7);
   EXPECT_EQ(r.err, "The program did not set r30 within 2 frames\n");
+}
+
+// What the game saved outlives the program: the test program counts its
+// runs in SRAM, and each run of morvan, however short, leaves the count in
+// the save file the next one reads.
+TEST_F(CliTest, TheGamesSaveMemoryOutlivesTheProgram) {
+  const std::string rom = Quoted(TestRom("sram"));
+  for (int run = 1; run <= 2; ++run) {
+    const Result r = Morvan("--headless --frames 2 --no-rdp-dump " + rom, ">stdout.txt",
+                            "XDG_DATA_HOME=" + Quoted(dir + "/data"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<uint8_t> file =
+        TestSupport::ReadFile(dir + "/data/project-morvane/saves/sram.sra");
+    ASSERT_EQ(file.size(), 0x8000u);
+    EXPECT_EQ(file[7], run) << "the count of runs, big-endian";
+  }
 }
 
 // An image read through a pipe (as with <(cat game.z64)) is read to its
