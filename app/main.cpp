@@ -2,87 +2,43 @@
 // ROM to start at once); --headless runs a ROM without a window and
 // --rom-info prints an image's header fields.
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "app/command_line.h"
 #include "app/headless.h"
 #ifdef MORVANE_WITH_GUI
 #include "app/desktop_debugger.h"
 #include "shell/desktop_app.h"
 #endif
 
-namespace {
-
-void PrintUsage() {
-  std::fprintf(stderr,
-               "Usage: morvan [ROM]\n"
-               "       morvan --headless [--frames N] [--screenshot FILE.png] [--stats]\n"
-               "                         [--log-mmio] [--audio-out FILE.wav] [--no-rdp-dump] ROM\n"
-               "       morvan --rom-info ROM\n");
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  Headless::Options options;
-  bool headless = false;
-  std::string romInfo;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto value = [&](const char* name) -> const char* {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "%s needs a value\n", name);
-        std::exit(Headless::kUsage);
-      }
-      return argv[++i];
-    };
-    if (arg == "--headless") {
-      headless = true;
-    } else if (arg == "--frames") {
-      char* end = nullptr;
-      const char* text = value("--frames");
-      options.frames = std::strtoull(text, &end, 10);
-      if (end == text || *end != '\0') {
-        std::fprintf(stderr, "--frames needs a number, not %s\n", text);
-        return Headless::kUsage;
-      }
-    } else if (arg == "--screenshot") {
-      options.screenshot = value("--screenshot");
-    } else if (arg == "--stats") {
-      options.stats = true;
-    } else if (arg == "--log-mmio") {
-      options.logMmio = true;
-    } else if (arg == "--audio-out") {
-      options.audioOut = value("--audio-out");
-    } else if (arg == "--no-rdp-dump") {
-      options.rdpDump = false;
-    } else if (arg == "--rom-info") {
-      romInfo = value("--rom-info");
-    } else if (arg == "--help" || arg == "-h") {
-      PrintUsage();
-      return 0;
-    } else if (!arg.empty() && arg[0] == '-') {
-      std::fprintf(stderr, "Unknown option %s\n", arg.c_str());
-      PrintUsage();
-      return Headless::kUsage;
-    } else {
-      options.rom = arg;
-    }
+  Headless::CommandLine line;
+  std::string error;
+  if (!Headless::ParseCommandLine(argc, argv, &line, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    Headless::PrintUsage(stderr);
+    return Headless::kUsage;
   }
-  if (!romInfo.empty()) return Headless::PrintRomInfo(romInfo);
-  if (headless) {
-    if (options.rom.empty()) {
-      PrintUsage();
-      return Headless::kUsage;
-    }
-    return Headless::Run(options);
+  switch (line.mode) {
+    case Headless::CommandLine::Mode::Help:
+      Headless::PrintUsage(stdout);
+      if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "Unable to write the usage to standard output\n");
+        return Headless::kOutputFailed;
+      }
+      return Headless::kComplete;
+    case Headless::CommandLine::Mode::RomInfo:
+      return Headless::PrintRomInfo(line.romInfo);
+    case Headless::CommandLine::Mode::Headless:
+      return Headless::Run(line.options);
+    case Headless::CommandLine::Mode::Desktop:
+      break;
   }
 #ifdef MORVANE_WITH_GUI
-  return Shell::RunDesktop(argc, argv, options.rom, App::MakeDebugger);
+  return Shell::RunDesktop(argc, argv, line.options.rom, App::MakeDebugger);
 #else
   std::fprintf(stderr, "This build has no desktop program; use --headless.\n");
-  PrintUsage();
+  Headless::PrintUsage(stderr);
   return Headless::kUsage;
 #endif
 }

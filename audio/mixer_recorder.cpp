@@ -23,9 +23,16 @@ MixerRecorder::~MixerRecorder() {
 
 bool MixerRecorder::RecordTo(const std::string& path) { return wav_.Create(path); }
 
-bool MixerRecorder::FinishRecording() {
+bool MixerRecorder::FinishRecording(bool keep) {
   if (!wav_.IsOpen()) return true;
-  return wav_.Finish(outputRate_ != 0 ? outputRate_ : 44100);
+  if (!keep) {
+    wav_.Discard();
+    return true;
+  }
+  // The mixer's rate once it played; before that, the rate it would have
+  // played at.
+  const int rate = outputRate_ != 0 ? outputRate_ : rate_ > 0 ? rate_ : 44100;
+  return wav_.Finish(rate);
 }
 
 void MixerRecorder::SetConsoleAudioRate(int hz) {

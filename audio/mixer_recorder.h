@@ -28,11 +28,15 @@ class MixerRecorder : public ConsoleAudioSink {
   explicit MixerRecorder(std::function<void()> bufferPlayed);
   ~MixerRecorder() override;
 
-  // False when the file cannot be created.
+  // False, with Error() set, when the file cannot be created.
   bool RecordTo(const std::string& path);
-  // Writes the header and closes; false when the file could not be written
-  // whole. A run that played nothing gives an empty file at 44100 Hz.
-  bool FinishRecording();
+  // Writes the header and puts the file in place (keep), or drops it
+  // (an existing file of the name stays as it was); false, with Error()
+  // set, when the file could not be written whole. A run that played
+  // nothing gives a valid file without samples, at the rate the program
+  // set (44100 Hz when it set none).
+  bool FinishRecording(bool keep = true);
+  const std::string& Error() const { return wav_.Error(); }
 
   void PlayConsoleBuffer(const uint8_t* samples, uint32_t length) override;
   void SetConsoleAudioRate(int hz) override;

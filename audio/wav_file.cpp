@@ -1,5 +1,8 @@
 #include "audio/wav_file.h"
 
+#include <cerrno>
+#include <cstdio>
+
 namespace {
 
 void PutLittle(std::FILE* file, uint32_t value, int bytes) {
@@ -8,35 +11,35 @@ void PutLittle(std::FILE* file, uint32_t value, int bytes) {
 
 }  // namespace
 
-WavFile::~WavFile() {
-  if (file_ != nullptr) std::fclose(file_);
-}
-
 bool WavFile::Create(const std::string& path) {
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = std::fopen(path.c_str(), "wb");
-  if (file_ == nullptr) return false;
+  if (!file_.Open(path)) return false;
   frames_ = 0;
-  failed_ = false;
   // Room for the header, written when the length is known.
   static const uint8_t placeholder[44] = {};
-  failed_ = std::fwrite(placeholder, 1, sizeof placeholder, file_) != sizeof placeholder;
+  error_ = file_.Write(placeholder, sizeof placeholder) ? 0 : errno;
   return true;
 }
 
 void WavFile::Append(const uint8_t* frames, uint32_t frameCount) {
-  if (file_ == nullptr || frameCount == 0) return;
-  if (std::fwrite(frames, 4, frameCount, file_) != frameCount) failed_ = true;
+  if (!file_.IsOpen() || frameCount == 0) return;
+  if (std::fwrite(frames, 4, frameCount, file_.Stream()) != frameCount && error_ == 0) {
+    error_ = errno != 0 ? errno : EIO;
+  }
   frames_ += frameCount;
 }
 
 bool WavFile::Finish(int rate) {
-  if (file_ == nullptr) return false;
+  if (!file_.IsOpen()) return false;
   const uint32_t dataBytes = static_cast<uint32_t>(frames_ * 4);
   const uint32_t hz = static_cast<uint32_t>(rate);
-  std::FILE* f = file_;
-  file_ = nullptr;
-  std::fseek(f, 0, SEEK_SET);
+  std::FILE* f = file_.Stream();
+  // The header goes in front of the samples; a file that cannot go back
+  // there (a pipe) cannot hold a valid one.
+  if (std::fseek(f, 0, SEEK_SET) != 0 && error_ == 0) error_ = errno;
+  if (error_ != 0) {
+    file_.Abandon(error_);
+    return false;
+  }
   std::fwrite("RIFF", 1, 4, f);
   PutLittle(f, 36 + dataBytes, 4);
   std::fwrite("WAVEfmt ", 1, 8, f);
@@ -49,6 +52,5 @@ bool WavFile::Finish(int rate) {
   PutLittle(f, 16, 2);      // bits per sample
   std::fwrite("data", 1, 4, f);
   PutLittle(f, dataBytes, 4);
-  const bool written = !failed_ && std::ferror(f) == 0;
-  return std::fclose(f) == 0 && written;
+  return file_.Commit();
 }

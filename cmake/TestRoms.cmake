@@ -49,6 +49,7 @@ function(add_test_rom name)
     WORKING_DIRECTORY ${TEST_ROM_DIR}
     DEPENDS ${TEST_ROM_SOURCE_DIR}/${name}.S ${TEST_ROM_SOURCE_DIR}/boot/boot.S
             ${TEST_ROM_SOURCE_DIR}/boot/rom.ld ${TEST_ROM_SOURCE_DIR}/boot/testlib.inc
+            ${TEST_ROM_SOURCE_DIR}/isviewer.inc
             ${work}/title.S
     COMMENT "Assembling test program ${name}"
     VERBATIM)

@@ -1,6 +1,7 @@
 #include "core/host.h"
 
 #include <atomic>
+#include <cstdio>
 
 namespace {
 
@@ -52,6 +53,11 @@ BareHost& Bare() {
 std::atomic<Host*> current{nullptr};
 
 }  // namespace
+
+void Host::ProgramOutput(const char* text, std::size_t length) {
+  std::fwrite(text, 1, length, stderr);
+  std::fflush(stderr);
+}
 
 Host& GetHost() {
   Host* host = current.load(std::memory_order_acquire);

@@ -5,6 +5,7 @@
 // the sound engine, the headless runner and the tests one that records.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/user_interface.h"
@@ -84,6 +85,10 @@ class Host {
   // loads have the window, and starts again after.
   virtual void AcquireInput() {}
   virtual void ReleaseInput() {}
+  // Text the running program prints for its developer (through the
+  // IS-Viewer port), on the emulation thread. It goes to the terminal
+  // (stderr) unless the host has a better place for it.
+  virtual void ProgramOutput(const char* text, std::size_t length);
 };
 
 // The host in use. Until one is installed a bare host answers: messages go

@@ -71,6 +71,18 @@ bool ReserveFlatSpace() {
 
 bool CommitRomSpace() { return VirtualMemory::Commit(base + kRomBase, kRomSize); }
 
+bool InRomSpace(const MapEntry& piece) {
+  return piece.first >= kRomBase && piece.last < kRomBase + kRomSize;
+}
+
+void ClearRomSpace() {
+  // Dropping the pages zero-fills them at once, however large the space,
+  // and leaves only what the next image touches in memory.
+  VirtualMemory::Decommit(base + kRomBase, kRomSize);
+  VirtualMemory::Commit(base + kRomBase, kRomSize);
+  CodeCache::WrittenRange(kRomBase, kRomSize);
+}
+
 bool CommitSramSpace() { return VirtualMemory::Commit(base + kSramBase, kSramSize); }
 
 void ReleaseFlatSpace() {
@@ -93,15 +105,19 @@ bool RecommitPieces() {
   // its neighbour.
   for (std::size_t i = 0; i < mapCount; ++i) {
     const MapEntry& piece = mapEntries[i];
+    if (InRomSpace(piece)) continue;
     VirtualMemory::Decommit(base + piece.first, piece.last - piece.first + 1);
   }
   bool ok = true;
   for (std::size_t i = 0; i < mapCount; ++i) {
     const MapEntry& piece = mapEntries[i];
-    committed[i] = VirtualMemory::Commit(base + piece.first, piece.last - piece.first + 1);
+    committed[i] = InRomSpace(piece)
+                       ? true
+                       : VirtualMemory::Commit(base + piece.first, piece.last - piece.first + 1);
     ok = ok && committed[i];
   }
-  // Every piece is zero now: no instruction decoded before is there.
+  // The console's pieces are zero now: no instruction decoded before is
+  // there.
   CodeCache::Flush();
   return ok;
 }
@@ -138,7 +154,7 @@ void AddRegisterRanges() {
     const MapEntry& piece = mapEntries[i];
     if (IsDirect(piece.first)) continue;
     AddMemoryRange(committed[i] ? base + piece.first : nullptr, piece.first, piece.last,
-                   piece.onRead, piece.onWrite, /*zeroFill=*/true);
+                   piece.onRead, piece.onWrite, /*zeroFill=*/!InRomSpace(piece));
   }
 }
 

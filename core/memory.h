@@ -25,7 +25,8 @@ inline constexpr uint32_t kFlatSize = 0x20000000;
 inline constexpr uint32_t kPhysicalMask = 0x1FFFFFFF;
 inline constexpr uint32_t kRdramSize = 0x400000;
 inline constexpr uint32_t kRomBase = 0x10000000;
-inline constexpr uint32_t kRomSize = 0x1000000;
+// Room for the largest cartridges made (64 MB).
+inline constexpr uint32_t kRomSize = 0x4000000;
 // The cartridge's battery-backed SRAM (256 Kbit) in the PI's second domain.
 inline constexpr uint32_t kSramBase = 0x08000000;
 inline constexpr uint32_t kSramSize = 0x8000;
@@ -36,6 +37,12 @@ inline constexpr uint32_t kPifRamBase = 0x1FC007C0;
 // direct.
 inline constexpr uint32_t kRegisterWindowStart = 0x03F00000;
 inline constexpr uint32_t kRegisterWindowEnd = 0x0480001B;
+// The last 64 KB of the cartridge domain's 64 MB, where development
+// cartridges keep a debug port (the IS-Viewer), go through the range table
+// too. Only accesses beyond the register window pay for this second,
+// well-predicted compare; RDRAM accesses stop at the first.
+inline constexpr uint32_t kCartridgeWindowStart = 0x13FF0000;
+inline constexpr uint32_t kCartridgeWindowEnd = 0x14000000;
 
 // Host address of physical address 0; null until ReserveFlatSpace().
 extern uint8_t* base;
@@ -76,8 +83,15 @@ bool CommitSramSpace();
 // Undoes both (shutdown).
 void ReleaseFlatSpace();
 // Releases every piece of the map and commits it again, zero-filled, in the
-// map's order (machine reset). False if a commit failed.
+// map's order (machine reset). False if a commit failed. Pieces inside the
+// ROM space are the cartridge's: committed with it, they keep what the
+// image put there.
 bool RecommitPieces();
+// Zero-fills the whole ROM space (giving its pages back to the system).
+void ClearRomSpace();
+// A piece of the map inside the ROM space (the cartridge's debug port) is
+// the cartridge's, not the console's memory.
+bool InRomSpace(const MapEntry& piece);
 
 // --- range table ----------------------------------------------------------
 
@@ -101,9 +115,9 @@ void ClearMemoryMap();
 // plain memory.
 void AddMemoryRange(uint8_t* backing, uint32_t first, uint32_t last, RegisterHandler onRead,
                     RegisterHandler onWrite, bool zeroFill);
-// Adds every piece of the installed map that lies in the register window,
-// zero-filled, in the map's order; a piece whose commit failed at the last
-// reset gets no backing (and so its report).
+// Adds every piece of the installed map that lies in the register windows,
+// zero-filled (except the cartridge's), in the map's order; a piece whose
+// commit failed at the last reset gets no backing (and so its report).
 void AddRegisterRanges();
 
 // --- checked accesses (the CPU's loads and stores) ------------------------
@@ -114,7 +128,9 @@ void AddRegisterRanges();
 // here for every other.
 
 inline bool IsDirect(uint32_t physical) {
-  return physical < kRegisterWindowStart || physical >= kRegisterWindowEnd;
+  return physical < kRegisterWindowStart ||
+         (physical >= kRegisterWindowEnd &&
+          (physical < kCartridgeWindowStart || physical >= kCartridgeWindowEnd));
 }
 
 uint32_t ReadByte(uint32_t address);

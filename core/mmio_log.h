@@ -18,4 +18,11 @@ void LogMmioAccess(int direction, const char* text, uint32_t value);
 // "\n *** %s loaded ***\n" with the path of the image just loaded.
 void LogMmioBanner(const std::string& romPath);
 
+// A line that could not be written (an unwritable directory, a full disk,
+// a link in the file's place: the log is never written through a link) is
+// lost; the first loss after the log last worked is said once, in a
+// message. Whether any line was lost since ClearLostLines().
+bool LostLines();
+void ClearLostLines();
+
 }  // namespace Mmio

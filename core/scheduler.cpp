@@ -136,15 +136,21 @@ uint64_t TimeOf(Event event) {
   return slot != 0 ? heap[slot].time : kNever;
 }
 
+// Events a run queues for itself (its end, the look at its end condition)
+// rather than the machine.
+bool BelongsToRun(Event event) { return event == Event::StopRun || event == Event::RunCheck; }
+
 // The queue is written in delivery order, which is all that its layout
-// means. StopRun belongs to the run in progress, not to the machine: it is
-// never written, and a load keeps the one the current run has queued.
+// means. The run's own events belong to the run in progress, not to the
+// machine: they are never written, and a load keeps those the current run
+// has queued, as far ahead of the loaded count as they were of the old one.
 void Serialize(StateVisitor& visitor) {
+  const uint64_t countBefore = count;
   visitor("count", count);
   std::vector<TimedEvent> machine;
   std::vector<TimedEvent> kept;
   for (std::size_t slot = 1; slot <= Size(); ++slot) {
-    (heap[slot].event == Event::StopRun ? kept : machine).push_back(heap[slot]);
+    (BelongsToRun(heap[slot].event) ? kept : machine).push_back(heap[slot]);
   }
   std::sort(machine.begin(), machine.end(), Earlier);
   std::sort(kept.begin(), kept.end(), Earlier);
@@ -164,7 +170,7 @@ void Serialize(StateVisitor& visitor) {
     uint8_t kind = static_cast<uint8_t>(event.event);
     visitor("event", kind);
     if (!visitor.Loading()) continue;
-    if (kind >= kEventKinds || static_cast<Event>(kind) == Event::StopRun) {
+    if (kind >= kEventKinds || BelongsToRun(static_cast<Event>(kind))) {
       visitor.Fail("unknown event kind");
       kind = 0;
     }
@@ -173,7 +179,10 @@ void Serialize(StateVisitor& visitor) {
   if (!visitor.Loading()) return;
   ClearEvents();
   for (const TimedEvent& event : machine) Push(event.time, event.event);
-  for (const TimedEvent& event : kept) Push(event.time, event.event);
+  for (const TimedEvent& event : kept) {
+    const uint64_t ahead = event.time > countBefore ? event.time - countBefore : 0;
+    Push(count + ahead, event.event);
+  }
 }
 
 }  // namespace Events

@@ -30,8 +30,9 @@ enum class Event : uint8_t {
   CompareInterrupt,
   RspTurn,   // the RSP runs its next slice
   StopRun,   // a run asked to end at a given count (headless runs, tests)
+  RunCheck,  // a run's end condition is looked at (headless runs)
 };
-inline constexpr int kEventKinds = 9;
+inline constexpr int kEventKinds = 10;
 
 using EventHandler = void (*)();
 

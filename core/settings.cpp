@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/flags.h"
 
@@ -37,18 +39,39 @@ void CopyIn(const uint8_t* in, size_t count) {
   }
 }
 
-// mkdir -p
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    const ssize_t written = write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
+// A stored file larger than this is not read whole for its copy.
+constexpr size_t kMostKept = 16u << 20;
+
+// Whatever is at the record's path, read without blocking on a FIFO and
+// without taking anything but a plain file.
+enum class Stored { Missing, Read, NotAFile, Unreadable };
+
+Stored ReadStored(const std::string& path, std::vector<uint8_t>* bytes, std::string* why) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *why = Files::ErrorText(errno);
+    return errno == ENOENT ? Stored::Missing : Stored::Unreadable;
   }
-  return true;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    *why = S_ISDIR(info.st_mode) ? "it is a directory" : "it is not a file";
+    return Stored::NotAFile;
+  }
+  uint8_t chunk[4096];
+  for (;;) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *why = Files::ErrorText(errno);
+      close(fd);
+      return Stored::Unreadable;
+    }
+    if (n == 0 || bytes->size() >= kMostKept) break;
+    bytes->insert(bytes->end(), chunk, chunk + n);
+  }
+  close(fd);
+  return Stored::Read;
 }
 
 constexpr uint8_t kController1Codes[14] = {0x9D, 0x36, 0x35, 0x1A, 0x1B, 0x1C, 0x17,
@@ -100,39 +123,67 @@ std::string SettingsDirectory() {
 
 std::string SettingsPath() { return SettingsDirectory() + "/Config"; }
 
-void LoadSettings() {
-  uint8_t buffer[kSize];
-  size_t got = 0;
-  if (FILE* file = std::fopen(SettingsPath().c_str(), "rb")) {
-    got = std::fread(buffer, 1, kSize, file);
-    std::fclose(file);
+std::string LoadSettings() {
+  const std::string path = SettingsPath();
+  std::vector<uint8_t> bytes;
+  std::string why;
+  switch (ReadStored(path, &bytes, &why)) {
+    case Stored::Missing:
+      ResetSettingsToDefaults();
+      return "";
+    case Stored::NotAFile:
+    case Stored::Unreadable: {
+      // What cannot be read cannot be kept either: it is left as it is.
+      const SettingsRecord defaults = DefaultSettings();
+      CopyIn(reinterpret_cast<const uint8_t*>(&defaults), kSize);
+      return "Unable to read the settings in " + path + " (" + why +
+             "). The defaults are used; settings cannot be saved there until it is mended.";
+    }
+    case Stored::Read:
+      break;
   }
-  if (got == 0) {
-    ResetSettingsToDefaults();
-    return;
+  if (bytes.size() == kSize) {
+    CopyIn(bytes.data(), kSize);
+    return "";
   }
-  CopyIn(buffer, got);
-  // A short record was completed from what the process held; store the
-  // whole of it so the next start reads it back the same.
-  if (got < kSize) SaveSettings();
+  // Not a record of ours as it stands: a copy is kept before anything is
+  // written over it, and only a short one (a write cut off) is taken as
+  // far as it goes.
+  const std::string kept = path + ".bad";
+  Files::OutputFile copy;
+  const bool keptCopy = copy.Open(kept) && copy.Write(bytes.data(), bytes.size()) && copy.Commit();
+  if (!bytes.empty() && bytes.size() < kSize) {
+    CopyIn(bytes.data(), bytes.size());
+  } else {
+    const SettingsRecord defaults = DefaultSettings();
+    CopyIn(reinterpret_cast<const uint8_t*>(&defaults), kSize);
+  }
+  const std::string taken = !bytes.empty() && bytes.size() < kSize
+                                ? "its " + std::to_string(bytes.size()) +
+                                      " bytes were read and the rest are the defaults"
+                                : "the defaults are used";
+  if (!keptCopy) {
+    // Without a copy the file is not replaced: nothing is lost.
+    return "The settings in " + path + " are not a 720-byte record (" +
+           std::to_string(bytes.size()) + " bytes); " + taken + ". Unable to keep a copy as " +
+           kept + " (" + copy.Error() + "), so the file is left as it is.";
+  }
+  SaveSettings();
+  return "The settings in " + path + " were not a 720-byte record (" +
+         std::to_string(bytes.size()) + " bytes); " + taken + ". The file is kept as " + kept +
+         ".";
 }
 
 bool SaveSettings() {
   uint8_t bytes[kSize];
   CopyOut(bytes);
-  const std::string dir = SettingsDirectory();
-  if (!Files::MakeDirectories(dir)) return false;
+  if (!Files::MakeDirectories(SettingsDirectory())) return false;
   const std::string path = SettingsPath();
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return false;
-  fchmod(fd, 0644);
-  const bool written = WriteAll(fd, bytes, kSize) && fsync(fd) == 0;
-  if (close(fd) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  // A directory or a device in the record's place is never written into.
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return false;
+  Files::OutputFile file;
+  return file.Open(path) && file.Write(bytes, kSize) && file.Commit();
 }
 
 void ResetSettingsToDefaults() {

@@ -111,12 +111,19 @@ inline void SetFlag(uint8_t& field, bool value) {
 // 44 kHz, stereo); reserved bytes zero.
 SettingsRecord DefaultSettings();
 
-// Reads the stored record into `settings`. A missing or empty file gives
-// the defaults; a short one overwrites only as many bytes as it has. In
-// both cases the complete record is stored at once.
-void LoadSettings();
+// Reads the stored record into `settings`. A missing file gives the
+// defaults, stored at once (a first run). A record that is not 720 bytes
+// is kept as Config.bad before anything is stored: one shorter overwrites
+// only as many bytes as it has, anything else (empty, longer) gives the
+// defaults; the completed record is then stored. Something that cannot be
+// read at all (a directory, no permission) gives the defaults and is left
+// alone. Returns the warning to show when the stored record was not taken
+// as it was ("" when it was, or on a first run).
+std::string LoadSettings();
 // Stores the whole record, replacing the file atomically (a temporary file
-// renamed over it). False when it could not be written.
+// renamed over it; a symbolic link is written through, so the link stays).
+// False when it could not be written, or when something other than a file
+// is in its place.
 bool SaveSettings();
 // Defaults, then SaveSettings().
 void ResetSettingsToDefaults();

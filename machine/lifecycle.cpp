@@ -16,12 +16,14 @@
 #include "cpu/interpreter.h"
 #include "hw/ai.h"
 #include "hw/cart_save.h"
+#include "hw/isviewer.h"
 #include "hw/pi.h"
 #include "hw/ri.h"
 #include "hw/si.h"
 #include "hw/vi.h"
 #include "machine/headless_host.h"
 #include "machine/memory_map.h"
+#include "machine/rom_image.h"
 #include "platform/fault_guard.h"
 #include "platform/thread.h"
 #include "rsp/rdp.h"
@@ -49,6 +51,9 @@ uint64_t framesToRun = 0;
 bool stopEndsFrames = false;
 // The run has paused itself after its frames.
 std::atomic<bool> framesDone{false};
+// Runs end when register 30 is set (parked or not running), and one did.
+bool watchR30 = false;
+std::atomic<bool> stoppedByR30{false};
 
 void EmulationThreadBody() {
   EmulationThreadScope scope;
@@ -73,6 +78,21 @@ void StopRun() {
   // The stop takes no pass of its own: an event of the machine due now is
   // delivered in this pass, as it would be without the stop, so where a run
   // is stopped never changes what the machine does.
+  if (Events::nextEventTime <= Events::count) Events::DeliverNextEvent();
+}
+
+// Test programs set register 30 once they know their verdict; looking
+// between two instructions every so often costs next to nothing.
+void CheckR30() {
+  Events::PopEvent();
+  if (cpu.GPR[30] != 0) {
+    stoppedByR30.store(true);
+    Pause();
+  } else {
+    Events::ScheduleEvent(Events::count + kR30CheckPeriod, Events::Event::RunCheck);
+  }
+  // Like the stop, the look takes no pass of its own: an event due now is
+  // delivered in this pass, so watching never changes what the machine does.
   if (Events::nextEventTime <= Events::count) Events::DeliverNextEvent();
 }
 
@@ -114,6 +134,7 @@ bool InitMachine(std::string* message) {
   VI::Install();
   Rsp::Install();
   Events::SetHandler(Events::Event::StopRun, StopRun);
+  Events::SetHandler(Events::Event::RunCheck, CheckR30);
   VI::retraceObserver = OnRetrace;
   SetProgramCounterSource(&cpu.PC);
   stopCompanionsOnReport = Rsp::Halt;
@@ -136,6 +157,8 @@ void ResetMachine() {
   StopEmulationThread();
   Memory::ClearMemoryMap();
   ResetChips();
+  // The debug port answers only where the image leaves room for it.
+  IsViewer::SetPresent(Rom::loadedLength <= IsViewer::kFirst - Memory::kRomBase);
   Memory::RecommitPieces();
   Memory::AddRegisterRanges();
   // The cartridge's header and boot code run from DMEM, as the console's
@@ -168,6 +191,8 @@ void StartEmulationThread() {
   GetHost().Display().ResetPicture();
   Events::ClearEvents();
   VI::ScheduleFirstRetrace();
+  if (watchR30) Events::ScheduleEvent(Events::count + kR30CheckPeriod, Events::Event::RunCheck);
+  stoppedByR30.store(false);
   // Work posted for the run that ended (a late log line, a completion of
   // its audio) must not reach this one.
   DropPosted();
@@ -207,10 +232,26 @@ void RunUntilCount(uint64_t count) {
 }
 
 void StopAfterFrames(uint64_t frames) {
-  RunWhileParked([frames] { framesToRun = frames; });
+  RunWhileParked([frames] {
+    framesToRun = frames;
+    framesDone.store(false);
+  });
 }
 
 bool FramesDone() { return framesDone.load(); }
+
+void StopWhenR30Set(bool on) {
+  RunWhileParked([on] {
+    watchR30 = on;
+    Events::CancelEvent(Events::Event::RunCheck);
+    stoppedByR30.store(false);
+    if (on && started) {
+      Events::ScheduleEvent(Events::count + kR30CheckPeriod, Events::Event::RunCheck);
+    }
+  });
+}
+
+bool StoppedByR30() { return stoppedByR30.load(); }
 
 uint64_t Count() {
   uint64_t count = 0;

@@ -49,8 +49,18 @@ bool RunUntil(Done done, uint64_t limit, uint64_t step = 50000);
 // stop). Retraces are the machine's own count, which a reset starts at 0
 // and a saved state brings along.
 void StopAfterFrames(uint64_t frames);
-// The run has paused itself after those frames.
+// The run has paused itself after those frames (cleared by a new
+// StopAfterFrames).
 bool FramesDone();
+
+// From now on (this run and the next) the machine also pauses itself once
+// general register 30 is non-zero, the way CPU test programs report their
+// verdict. It is looked at every kR30CheckPeriod counts, so the pause
+// comes at most that much later.
+inline constexpr uint64_t kR30CheckPeriod = 10000;
+void StopWhenR30Set(bool on);
+// The run has paused itself because register 30 was set.
+bool StoppedByR30();
 
 // The current count (the machine's time), read while it holds still.
 uint64_t Count();

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "hw/ai.h"
+#include "hw/isviewer.h"
 #include "hw/mi.h"
 #include "hw/pi.h"
 #include "hw/ri.h"
@@ -35,6 +36,8 @@ const Memory::MapEntry kMemoryMap[] = {
     {0x03F00028, 0x03FFFFFF, RI::ReadRdramTail, RI::WriteRdramTail},
     {0x04000000, 0x04000FFF, nullptr, nullptr},               // SP DMEM
     {0x04001000, 0x04001FFF, nullptr, nullptr},               // SP IMEM
+    // The development cartridge's debug port, in the ROM space's last 64 KB.
+    {IsViewer::kFirst, IsViewer::kLast, nullptr, IsViewer::Write},
 };
 
 std::span<const Memory::MapEntry> MemoryMap() { return kMemoryMap; }

@@ -1,10 +1,13 @@
 #include "machine/rom_image.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "core/code_cache.h"
 #include "core/memory.h"
@@ -53,17 +56,9 @@ void StoreBlock(uint32_t offset, const uint8_t* block) {
   CodeCache::WrittenRange(Memory::kRomBase + offset, kBlockSize);
 }
 
-using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-
-// Opens an image and classifies it by its first bytes, which are read into
-// `first` (at least 4 of them); the message of the refusal otherwise.
-const char* OpenImage(const std::string& path, File* file, uint8_t* first, size_t count,
-                      ByteOrder* order) {
-  file->reset(std::fopen(path.c_str(), "rb"));
-  if (!*file) return "Unable to open ROM!";
-  if (std::fread(first, 1, count, file->get()) < 4) return "Not a valid ROM image!";
-  *order = ClassifyImage(first);
-  return *order == ByteOrder::Invalid ? "Not a valid ROM image!" : nullptr;
+// The refusal for an image whose first bytes are in no order we load.
+const char* Refusal(ByteOrder order) {
+  return order == ByteOrder::WordSwapped ? kWordSwapped : kNotValid;
 }
 
 }  // namespace
@@ -74,53 +69,102 @@ bool TooLarge(const std::string& path) {
 }
 
 void ClearRomSpace() {
-  const uint32_t length = loadedLength != 0 ? loadedLength : Memory::kRomSize;
-  std::memset(Memory::base + Memory::kRomBase, 0, length);
-  CodeCache::WrittenRange(Memory::kRomBase, length);
+  Memory::ClearRomSpace();
   loadedLength = 0;
 }
 
 ImageReader::ImageReader() : block_(kBlockSize) {}
-ImageReader::~ImageReader() = default;
+
+ImageReader::~ImageReader() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool ImageReader::ReadFully(uint8_t* into, size_t count, size_t* got) {
+  *got = 0;
+  if (isStream_) {
+    *got = std::min(count, stream_.size() - streamAt_);
+    if (*got != 0) std::memcpy(into, stream_.data() + streamAt_, *got);
+    streamAt_ += *got;
+    return true;
+  }
+  // A read may return less than asked before the end (a pipe, a signal):
+  // only a read of nothing is the end.
+  while (*got < count) {
+    const ssize_t n = read(fd_, into + *got, count - *got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    *got += static_cast<size_t>(n);
+  }
+  return true;
+}
 
 const char* ImageReader::Open(const std::string& path) {
   path_ = path;
-  File file(nullptr, std::fclose);
-  uint8_t magic[4] = {};
-  ByteOrder order;
-  if (const char* refusal = OpenImage(path, &file, magic, sizeof magic, &order)) return refusal;
+  if (fd_ >= 0) close(fd_);
+  fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return "Unable to open ROM!";
+  struct stat info;
+  if (fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) return "Unable to open ROM!";
+  isStream_ = false;
+  uint64_t fileLength = static_cast<uint64_t>(info.st_size);
+  if (!S_ISREG(info.st_mode)) {
+    // Read whole to learn its length, a piece at a time: a byte more than
+    // the ROM space holds is enough to refuse it.
+    constexpr size_t kPiece = 1 << 20;
+    stream_.clear();
+    for (;;) {
+      const size_t at = stream_.size();
+      stream_.resize(at + kPiece);
+      size_t got = 0;
+      const bool read = ReadFully(stream_.data() + at, kPiece, &got);
+      stream_.resize(at + got);
+      if (!read) return kReadFailed;
+      if (got < kPiece || stream_.size() > Memory::kRomSize) break;
+    }
+    streamAt_ = 0;
+    isStream_ = true;
+    fileLength = stream_.size();
+  }
+  if (fileLength > Memory::kRomSize) return kTooLarge;
+  size_t got = 0;
+  if (!ReadFully(header_, sizeof header_, &got)) return kReadFailed;
+  if (got < 4) return kNotValid;
+  const ByteOrder order = ClassifyImage(header_);
+  if (order != ByteOrder::BigEndian && order != ByteOrder::DoctorV64) return Refusal(order);
+  if (fileLength < kMinimumLength) return kNotValid;
   pairSwapped_ = order == ByteOrder::DoctorV64;
-  std::fseek(file.get(), 0, SEEK_END);
-  const long fileLength = std::ftell(file.get());
-  // A file that grew past 16 MB since it was checked is still cut at the
-  // end of the ROM space.
-  length_ = fileLength < 0 ? 0
-            : static_cast<unsigned long>(fileLength) > Memory::kRomSize
-                ? Memory::kRomSize
-                : static_cast<uint32_t>(fileLength);
-  std::rewind(file.get());
-  file_.reset(file.release());
+  length_ = static_cast<uint32_t>(fileLength);
+  // Back to the start: the header is read again as part of the first block.
+  if (isStream_) {
+    streamAt_ = 0;
+  } else if (lseek(fd_, 0, SEEK_SET) != 0) {
+    return kReadFailed;
+  }
   return nullptr;
 }
 
-void ImageReader::ReadBlock(uint32_t n) {
+bool ImageReader::ReadBlock(uint32_t n) {
   const uint32_t want = n < WholeBlocks() ? kBlockSize : length_ % kBlockSize;
-  // Every block starts from zeros, so a short read (or the partial last
-  // block) never carries bytes of an earlier block into the ROM space.
+  // Every block starts from zeros, so the partial last block never carries
+  // bytes of an earlier block into the ROM space.
   std::fill(block_.begin(), block_.end(), 0);
-  const size_t got = std::fread(block_.data(), 1, want, file_.get());
-  (void)got;
+  size_t got = 0;
+  const bool read = ReadFully(block_.data(), want, &got);
   if (pairSwapped_) SwapPairs(block_.data());
   if (n == 0) std::memcpy(header_, block_.data(), sizeof header_);
   StoreBlock(n * kBlockSize, block_.data());
   // Track how much of the ROM space holds this image, so an abandoned load
   // is still cleared by the next one.
   loadedLength = n * kBlockSize + kBlockSize;
+  return read && got == want;
 }
 
 void ImageReader::Finish() {
   loadedLength = length_;
-  file_.reset();
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  stream_ = {};
   FillRecord(&loadedImage, path_, header_);
 }
 
@@ -138,6 +182,9 @@ ByteOrder ClassifyImage(const uint8_t first[4]) {
   }
   if (first[0] == 0x37 && first[1] == 0x80 && first[2] == 0x40 && first[3] == 0x12) {
     return ByteOrder::DoctorV64;
+  }
+  if (first[0] == 0x40 && first[1] == 0x12 && first[2] == 0x37 && first[3] == 0x80) {
+    return ByteOrder::WordSwapped;
   }
   return ByteOrder::Invalid;
 }
@@ -167,14 +214,14 @@ bool InspectImage(const std::string& path, LoadedImage* image, std::string* mess
     *message = kTooLarge;
     return false;
   }
-  File file(nullptr, std::fclose);
-  uint8_t header[64] = {};
-  ByteOrder order;
-  if (const char* refusal = OpenImage(path, &file, header, sizeof header, &order)) {
+  ImageReader reader;
+  if (const char* refusal = reader.Open(path)) {
     *message = refusal;
     return false;
   }
-  if (order == ByteOrder::DoctorV64) {
+  uint8_t header[64];
+  std::memcpy(header, reader.Header(), sizeof header);
+  if (ClassifyImage(header) == ByteOrder::DoctorV64) {
     for (size_t i = 0; i < sizeof header; i += 2) std::swap(header[i], header[i + 1]);
   }
   FillRecord(image, path, header);

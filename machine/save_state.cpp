@@ -42,9 +42,11 @@ constexpr const char* kNewer = "it was saved by a newer version of Project Morva
 
 // The memory of the console, piece by piece as the memory map lays it out.
 // A piece is only taken back into the same place: a state of a program with
-// another map is refused.
+// another map is refused. The cartridge's pieces (its debug port) are not
+// the console's and stay out, as the ROM does.
 void VisitMemory(StateVisitor& visitor, uint32_t) {
   for (const Memory::MapEntry& piece : Machine::MemoryMap()) {
+    if (Memory::InRomSpace(piece)) continue;
     uint32_t first = piece.first;
     uint32_t last = piece.last;
     visitor("first", first);

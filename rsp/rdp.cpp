@@ -1,12 +1,16 @@
 #include "rsp/rdp.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <string>
 
+#include "core/host.h"
 #include "core/interrupts.h"
 #include "core/memory.h"
 #include "core/mmio_log.h"
 #include "core/run_control.h"
 #include "rsp/rsp_processor.h"
+#include "platform/files.h"
 #include "rsp/sp_dp.h"
 
 namespace Rdp {
@@ -42,24 +46,44 @@ uint32_t RowStart(uint32_t y, uint32_t x) {
   return state.colorImageAddress + (state.colorImageWidth * y + x) * state.colorImageSize;
 }
 
+std::atomic<bool> lostDumps{false};
+// Said once for a run of failures; a command that gets through re-arms it.
+std::atomic<bool> warned{false};
+
+void LoseDump(const char* name, const std::string& why) {
+  lostDumps.store(true);
+  if (warned.exchange(true)) return;
+  UI().ShowMessage(std::string("Unable to write ") + name + ": " + why +
+                       "\n\nDisplay processor commands are not being dumped.",
+                   "", MessageOwner::None);
+}
+
 // "RDP%05d.DMP" in the current directory gets the command appended, most
-// significant byte first. Each file ends with a Sync Full.
+// significant byte first. Each file ends with a Sync Full. Like the
+// register log, the dumps are never written through a link.
 void AppendToDump() {
   const uint32_t code = state.w0 >> 24;
   if (dumpEnabled.load()) {
     char name[32];
     std::snprintf(name, sizeof name, "RDP%05d.DMP", dumpNumber.load());
-    FILE* file = std::fopen(name, "r+b");
-    if (file == nullptr) file = std::fopen(name, "wb");
-    if (file != nullptr) {
+    std::string why;
+    if (FILE* file = Files::OpenForAppendHere(name, &why)) {
       const unsigned char bytes[8] = {
           static_cast<unsigned char>(state.w0 >> 24), static_cast<unsigned char>(state.w0 >> 16),
           static_cast<unsigned char>(state.w0 >> 8),  static_cast<unsigned char>(state.w0),
           static_cast<unsigned char>(state.w1 >> 24), static_cast<unsigned char>(state.w1 >> 16),
           static_cast<unsigned char>(state.w1 >> 8),  static_cast<unsigned char>(state.w1)};
-      std::fseek(file, 0, SEEK_END);
-      std::fwrite(bytes, 1, sizeof bytes, file);
-      std::fclose(file);
+      int error = 0;
+      if (std::fwrite(bytes, 1, sizeof bytes, file) != sizeof bytes) error = errno;
+      if (std::fflush(file) != 0 && error == 0) error = errno;
+      if (std::fclose(file) != 0 && error == 0) error = errno;
+      if (error != 0) {
+        LoseDump(name, Files::ErrorText(error));
+      } else {
+        warned.store(false);
+      }
+    } else {
+      LoseDump(name, why);
     }
   }
   if (code == 0xE9) dumpNumber.fetch_add(1);
@@ -209,5 +233,12 @@ void State::Serialize(StateVisitor& visitor) {
 }
 
 int DumpNumber() { return dumpNumber.load(); }
+
+bool LostDumps() { return lostDumps.load(); }
+
+void ClearLostDumps() {
+  lostDumps.store(false);
+  warned.store(false);
+}
 
 }  // namespace Rdp

@@ -52,4 +52,11 @@ int DumpNumber();
 // Whether commands are appended to the dump files (on unless switched off).
 extern std::atomic<bool> dumpEnabled;
 
+// A command that could not be dumped (an unwritable directory, a full
+// disk, a link in the file's place: dumps are never written through a
+// link) is lost; the first loss after dumping last worked is said once, in
+// a message. Whether any was lost since ClearLostDumps().
+bool LostDumps();
+void ClearLostDumps();
+
 }  // namespace Rdp

@@ -9,6 +9,8 @@
 #                                          instruction counts of
 #                                          bench/callgrind.sh (never needed
 #                                          to build or test)
+#   morvane_install_dependencies fuzz      what morvan needs, and clang with
+#                                          libFuzzer for scripts/fuzz.sh
 
 MORVANE_PROGRAM_PACKAGES=(
   cmake ninja-build g++ pkg-config
@@ -20,12 +22,18 @@ MORVANE_TEST_PACKAGES=(
   binutils-mips-linux-gnu
 )
 MORVANE_MEASURE_PACKAGES=(valgrind)
+# Only scripts/fuzz.sh builds with clang: its libFuzzer and sanitizer
+# runtimes are in libclang-rt-14-dev.
+MORVANE_FUZZ_PACKAGES=(
+  clang libclang-rt-14-dev
+)
 
 morvane_install_dependencies() {
   local packages=("${MORVANE_PROGRAM_PACKAGES[@]}")
   case "${1:-tests}" in
     tests) packages+=("${MORVANE_TEST_PACKAGES[@]}") ;;
     valgrind) packages=("${MORVANE_MEASURE_PACKAGES[@]}") ;;
+    fuzz) packages+=("${MORVANE_FUZZ_PACKAGES[@]}") ;;
   esac
 
   if ! command -v dpkg-query >/dev/null 2>&1; then

@@ -49,7 +49,7 @@ void SaveSettingsAtExit() { Settings::SaveSettings(); }
 
 int RunDesktop(int argc, char** argv, const std::string& rom, MakeDebugger makeDebugger) {
   FileTypes::programPath = FileTypes::FindProgramPath();
-  Settings::LoadSettings();
+  const std::string settingsWarning = Settings::LoadSettings();
   // The window scale lives beside the record, in a file of its own; a
   // value it cannot use is said on stderr and replaced by the default.
   std::string scaleProblem;
@@ -101,6 +101,11 @@ int RunDesktop(int argc, char** argv, const std::string& rom, MakeDebugger makeD
     return 1;
   }
   std::atexit(SaveSettingsAtExit);
+  // A stored record that could not be taken as it was: said once the
+  // window is there to own the message.
+  if (!settingsWarning.empty()) {
+    UI().ShowMessage(settingsWarning, "Notice", MessageOwner::MainWindow);
+  }
 
   if (!rom.empty() && LoadRomImage(rom.c_str())) shell.startupPictureShown.store(false);
   // A step above the desktop's other programs, when the system lets us

@@ -43,24 +43,10 @@ std::string ReadText(const std::string& path) {
   return text.str();
 }
 
-// Writes through a temporary file and a rename, so a reader never sees
-// half a file.
+// Whole or not at all, so the desktop never reads half an entry.
 bool WriteText(const std::string& path, const std::string& text) {
-  const std::string temporary = path + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    if (!out.flush()) {
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  std::string error;
+  return Files::WriteFileAtomically(path, text.data(), text.size(), &error);
 }
 
 std::string Lower(std::string text) {
@@ -230,23 +216,17 @@ std::string FindProgramPath() {
   return std::string(buffer.data(), static_cast<size_t>(length));
 }
 
-std::string DataHome() {
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/') return data;
-  const char* home = std::getenv("HOME");
-  return std::string(home != nullptr ? home : "") + "/.local/share";
-}
-
 std::string PackagePath(const std::string& extension) {
   std::string name = extension;
   if (!name.empty() && name[0] == '.') name.erase(0, 1);
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return DataHome() + "/mime/packages/project-morvane-" + name + ".xml";
+  return Files::DataHome() + "/mime/packages/project-morvane-" + name + ".xml";
 }
 
-std::string DesktopEntryPath() { return DataHome() + "/applications/" + kDesktopId; }
+std::string DesktopEntryPath() { return Files::DataHome() + "/applications/" + kDesktopId; }
 
 std::vector<std::string> MimeDirectories() {
-  std::vector<std::string> directories = {DataHome() + "/mime"};
+  std::vector<std::string> directories = {Files::DataHome() + "/mime"};
   const char* dirs = std::getenv("XDG_DATA_DIRS");
   const std::string list =
       dirs != nullptr && *dirs != '\0' ? dirs : "/usr/local/share/:/usr/share/";
@@ -332,8 +312,8 @@ std::array<bool, 4> QueryFileTypes() {
 
 bool RegisterFileType(const std::string& extension, const std::string& className,
                       const std::string& description) {
-  const std::string mimeDir = DataHome() + "/mime";
-  const std::string applications = DataHome() + "/applications";
+  const std::string mimeDir = Files::DataHome() + "/mime";
+  const std::string applications = Files::DataHome() + "/applications";
   if (!Files::MakeDirectories(mimeDir + "/packages") || !Files::MakeDirectories(applications)) {
     return false;
   }
@@ -376,15 +356,15 @@ RegistrationResult RegisterFileTypes(const std::array<bool, 4>& flags) {
     if (!flags[i]) continue;
     if (!RegisterFileType(kFileTypes[i].extension, kFileTypes[i].className,
                           kFileTypes[i].description)) {
-      result.unwritable = DataHome();
+      result.unwritable = Files::DataHome();
       break;
     }
     result.written = true;
   }
   if (!result.written) return result;
   // Once for everything written: each run rebuilds a whole database.
-  Refresh(kMimeTool, DataHome() + "/mime", &result);
-  Refresh(kDesktopTool, DataHome() + "/applications", &result);
+  Refresh(kMimeTool, Files::DataHome() + "/mime", &result);
+  Refresh(kDesktopTool, Files::DataHome() + "/applications", &result);
   return result;
 }
 

@@ -71,8 +71,6 @@ void RegisterFileTypesInBackground(const std::array<bool, 4>& flags,
 // and in tests).
 void WaitForRegistrations();
 
-// $XDG_DATA_HOME, or ~/.local/share.
-std::string DataHome();
 // The MIME database directories in their order of precedence: the user's,
 // then each of $XDG_DATA_DIRS (/usr/local/share:/usr/share when unset).
 std::vector<std::string> MimeDirectories();

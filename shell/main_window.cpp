@@ -16,6 +16,7 @@
 #include "machine/lifecycle.h"
 #include "machine/rom_image.h"
 #include "machine/save_state.h"
+#include "platform/qt/ui_thread.h"
 #include "audio/audio_output.h"
 #include "audio/music_player.h"
 #include "input/qt/controller_dialog.h"
@@ -235,7 +236,8 @@ void MainWindow::CloseDebugger() {
 void MainWindow::OnCommand(int commandId) {
   switch (commandId) {
     case Command::Exit:
-      QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+      // Queued like a posted quit message: the command in progress ends first.
+      PostToUiThread([] { QCoreApplication::quit(); });
       break;
     case Command::About:
       Run(CreateAboutDialog(this));

@@ -51,7 +51,7 @@ bool Refused() {
 
 }  // namespace
 
-bool LoadRomImage(const char* givenPath) {
+bool LoadRomImage(const char* givenPath, AfterLoading after) {
   GetHost().ReleaseInput();
   shell.closing.store(false);
 
@@ -100,7 +100,14 @@ bool LoadRomImage(const char* givenPath) {
       UI().StepProgress();
       UI().SetProgressPercent(static_cast<int>(uint64_t{n} * Rom::kBlockSize * 100 / length));
     }
-    reader.ReadBlock(n);
+    if (!reader.ReadBlock(n)) {
+      // Part of an image is no image: nothing runs.
+      MarkNoImage();
+      UI().CloseProgressWindow();
+      UI().ShowMessage(Rom::kReadFailed, "", MessageOwner::MainWindow);
+      EnableLoadingItems();
+      return false;
+    }
     if (!whole) continue;
     UI().ProcessOneEvent();
     if (shell.closing.load()) {
@@ -124,7 +131,7 @@ bool LoadRomImage(const char* givenPath) {
   GetHost().Display().ResetPicture();
   Mmio::LogMmioBanner(path);
 
-  if (!shell.debuggerOpen.load()) {
+  if (after == AfterLoading::Run && !shell.debuggerOpen.load()) {
     Machine::Resume();
     GetHost().AcquireInput();
   }

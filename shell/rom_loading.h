@@ -7,10 +7,15 @@
 
 namespace Shell {
 
+// What the machine does once its image is loaded.
+enum class AfterLoading {
+  Run,   // it starts, unless the debugger is open
+  Hold,  // it waits, reset on the image, for its caller to resume it
+};
+
 // Loads the image at path (or asks for one with the open-file dialog when
-// path is null), resets the machine on it and, unless the debugger is open,
-// starts it. False, after a message where there is one, when nothing was
-// loaded.
-bool LoadRomImage(const char* path);
+// path is null) and resets the machine on it. False, after a message where
+// there is one, when nothing was loaded.
+bool LoadRomImage(const char* path, AfterLoading after = AfterLoading::Run);
 
 }  // namespace Shell

@@ -5,36 +5,15 @@
 //
 // The offset is where in the file the listing starts; listing addresses
 // count from 0 at that point, so branch targets are relative to it.
-#include <cctype>
-#include <climits>
-#include <cstdint>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
-#include "rsp/rsp_disassembler.h"
+#include "tools/tarvik_listing.h"
 
 namespace {
-
-// Read like C's atoi: leading blanks, an optional sign, digits up to the
-// first non-digit, no digits at all giving 0. Unlike atoi, a number too big
-// for the type saturates instead of being undefined.
-long long ParseOffset(const char* text) {
-  while (std::isspace(static_cast<unsigned char>(*text))) ++text;
-  bool negative = false;
-  if (*text == '+' || *text == '-') negative = *text++ == '-';
-  long long value = 0;
-  for (; std::isdigit(static_cast<unsigned char>(*text)); ++text) {
-    const int digit = *text - '0';
-    if (value > (LLONG_MAX - digit) / 10) {
-      value = LLONG_MAX;
-      while (std::isdigit(static_cast<unsigned char>(*text))) ++text;
-      break;
-    }
-    value = value * 10 + digit;
-  }
-  return negative ? -value : value;
-}
 
 // The exit status of a failure is the number of characters its message
 // printed. A status holds only 0..255, and a long path must never wrap
@@ -56,37 +35,22 @@ int main(int argc, char** argv) {
   std::FILE* file = std::filesystem::is_directory(path, error) ? nullptr : std::fopen(path, "rb");
   if (file == nullptr) return FailureStatus(std::printf("Can't open %s!\n", path));
 
-  // A negative offset leaves the listing at the start of the file. Where the
-  // position cannot be set (a pipe, an offset beyond any file size) the bytes
-  // are skipped by reading, so an offset past the end always lists nothing.
-  const long long offset = argc == 3 ? ParseOffset(argv[2]) : 0;
-  if (offset > 0 && fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0) {
-    std::clearerr(file);
-    unsigned char skipped[4096];
-    for (long long left = offset; left > 0;) {
-      const size_t chunk = left < static_cast<long long>(sizeof skipped)
-                               ? static_cast<size_t>(left)
-                               : sizeof skipped;
-      const size_t got = std::fread(skipped, 1, chunk, file);
-      if (got == 0) break;
-      left -= static_cast<long long>(got);
-    }
-  }
-
-  uint32_t address = 0;
-  unsigned char b[4];
-  while (std::fread(b, 1, 4, file) == 4) {
-    const uint32_t word = (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) |
-                          (uint32_t{b[2]} << 8) | uint32_t{b[3]};
-    std::printf("%08X  (%02X %02X %02X %02X): %s\n", address, b[0], b[1], b[2], b[3],
-                RspDisassembler::Disassemble(address, word).c_str());
-    address += 4;
-  }
-  const bool readError = std::ferror(file) != 0;
+  // A negative offset leaves the listing at the start of the file.
+  const long long offset = argc == 3 ? Tarvik::ParseOffset(argv[2]) : 0;
+  errno = 0;
+  const Tarvik::Listing listing = Tarvik::List(file, offset, stdout);
+  const int why = errno;
   std::fclose(file);
-  if (readError) {
-    std::fprintf(stderr, "Can't read %s!\n", path);
-    return 1;
+  switch (listing) {
+    case Tarvik::Listing::Complete:
+      return 0;
+    case Tarvik::Listing::ReadFailed:
+      std::fprintf(stderr, "Can't read %s!\n", path);
+      return 1;
+    case Tarvik::Listing::WriteFailed:
+      std::fprintf(stderr, "Can't write the listing: %s\n",
+                   why != 0 ? std::strerror(why) : "output error");
+      return 1;
   }
-  return 0;
+  return 1;
 }

@@ -70,10 +70,10 @@ bool Unfilter(std::vector<uint8_t>& data, int width, int height, int channels) {
 
 }  // namespace
 
-bool Write(const std::string& path, const Image& image) {
+std::string Encode(const Image& image) {
   if (image.width <= 0 || image.height <= 0 ||
       image.pixels.size() != static_cast<size_t>(image.width) * image.height) {
-    return false;
+    return {};
   }
   std::string raw;
   raw.reserve(static_cast<size_t>(image.height) * (1 + 3 * image.width));
@@ -91,7 +91,7 @@ bool Write(const std::string& path, const Image& image) {
   if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
                 reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
                 Z_BEST_SPEED) != Z_OK) {
-    return false;
+    return {};
   }
   packed.resize(packedSize);
 
@@ -103,7 +103,12 @@ bool Write(const std::string& path, const Image& image) {
   PutChunk(&file, "IHDR", header);
   PutChunk(&file, "IDAT", packed);
   PutChunk(&file, "IEND", "");
+  return file;
+}
 
+bool Write(const std::string& path, const Image& image) {
+  const std::string file = Encode(image);
+  if (file.empty()) return false;
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (out == nullptr) return false;
   const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();

@@ -17,6 +17,8 @@ struct Image {
   uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
+// The bytes of an RGB PNG of the image; empty for an image without pixels.
+std::string Encode(const Image& image);
 // Writes an RGB PNG; false when the file could not be written whole.
 bool Write(const std::string& path, const Image& image);
 // Reads an 8-bit RGB, RGBA, grey or grey-alpha PNG without interlacing (the

@@ -24,6 +24,11 @@ bool Acquire(std::string* error) {
 void Release() {
   std::lock_guard lock(subsystemLock);
   SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS);
+  // SDL keeps per-thread data (its error text) that it frees only for
+  // threads it made; ours may be any thread (the emulation thread opens the
+  // headless recorder's mixer), so each drops its own here. SDL makes it
+  // again when next needed.
+  SDL_TLSCleanup();
 }
 
 std::vector<std::string> OutputDevices() {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include <filesystem>
 #include <sstream>
 #include <thread>
 #include <string>
@@ -35,18 +36,25 @@ TEST(Headless, ExitStatusesTellHowTheRunEnded) {
   struct Case {
     std::string rom;
     int status;
+    bool untilR30;
   } cases[] = {
-      {TestRom("boot"), Headless::kComplete},
-      {bad, Headless::kLoadFailed},
-      {dir + "/missing.z64", Headless::kLoadFailed},
-      {TestRom("store_fault"), Headless::kHostFault},
-      {TestRom("unknown_opcode"), Headless::kReportPaused},
+      {TestRom("boot"), Headless::kComplete, false},
+      {bad, Headless::kLoadFailed, false},
+      {dir + "/missing.z64", Headless::kLoadFailed, false},
+      {TestRom("store_fault"), Headless::kHostFault, false},
+      {TestRom("unknown_opcode"), Headless::kReportPaused, false},
+      {TestRom("homebrew"), Headless::kComplete, true},
+      {TestRom("homebrew_fail"), Headless::kTestFailed, true},
+      {TestRom("boot"), Headless::kTimedOut, true},
   };
   for (const Case& c : cases) {
     Headless::Options options;
     options.rom = c.rom;
     options.frames = 5;
+    options.untilR30 = c.untilR30;
+    options.out = std::tmpfile();
     EXPECT_EQ(Headless::Run(options), c.status) << c.rom;
+    std::fclose(options.out);
   }
 }
 
@@ -216,6 +224,283 @@ TEST(Headless, AudioOutRecordsTheMixersOutputAtTheProgramsRate) {
         EXPECT_NEAR(sample(k, 1) - sample(k, 0), 1, 1) << "right of frame " << k;
       }
     }
+  }
+}
+
+std::string ReadAll(std::FILE* file) {
+  std::fflush(file);
+  std::rewind(file);
+  std::string text;
+  for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
+  return text;
+}
+
+// What a homebrew program prints through the IS-Viewer reaches the run's
+// output as it comes, and its verdict in register 30 ends the run and
+// decides its status: -1 passes, anything else fails, and a program that
+// never says times out.
+TEST(HeadlessCi, TheProgramsTextAndItsR30VerdictReachTheRun) {
+  struct Case {
+    std::string rom;
+    uint64_t frames;
+    int status;
+    std::string text;
+  } cases[] = {
+      {"homebrew", Headless::kDefaultTimeoutFrames, Headless::kComplete,
+       "homebrew: 3 checks\n"
+       "check 1 ok: 6 * 7 = 42\n"
+       "check 2 ok: RDRAM keeps a word\n"
+       "check 3 ok: 1 + 2 + ... + 100 = 5050\n"
+       "all checks passed\n"},
+      {"homebrew_fail", Headless::kDefaultTimeoutFrames, Headless::kTestFailed,
+       "homebrew: 2 checks\ncheck 1 ok\ncheck 2 failed: 2 + 2 = 5\n"},
+      {"boot", 3, Headless::kTimedOut, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rom);
+    Headless::Options options;
+    options.rom = TestRom(c.rom);
+    options.untilR30 = true;
+    options.frames = c.frames;
+    options.stats = true;
+    options.out = std::tmpfile();
+    ASSERT_NE(options.out, nullptr);
+    EXPECT_EQ(Headless::Run(options), c.status);
+    const std::string out = ReadAll(options.out);
+    std::fclose(options.out);
+    EXPECT_EQ(out.substr(0, out.find("instructions:")), c.text);
+    unsigned long long instructions = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + out.find("instructions:"), "instructions: %llu",
+                          &instructions), 1);
+    if (c.status == Headless::kTimedOut) {
+      EXPECT_EQ(instructions, (c.frames + 1) * 625000ull);
+    } else {
+      // The verdict ends the run at the first look at the register after
+      // it (the program's idle loop may move time on to its next event).
+      EXPECT_LE(instructions, 625000ull) << "ends long before its time is up";
+    }
+  }
+}
+
+// Requested outputs that cannot be written fail the run, whatever the
+// reason, and a file of the same name is never touched by a run that
+// failed: outputs are put in place only at the end of a run that reached
+// it.
+TEST(HeadlessOutputs, AnOutputThatCannotBeWrittenFailsTheRun) {
+  const std::string dir = TestSupport::TempDir("headless_outputs");
+  struct Case {
+    const char* what;
+    void (*set)(Headless::Options*, const std::string& dir);
+  } cases[] = {
+      {"a screenshot into a missing directory",
+       [](Headless::Options* o, const std::string& d) {
+         o->screenshot = d + "/no/such/dir/x.png";
+       }},
+      {"a screenshot onto a directory",
+       [](Headless::Options* o, const std::string& d) { o->screenshot = d; }},
+      {"a screenshot onto a full disk",
+       [](Headless::Options* o, const std::string&) { o->screenshot = "/dev/full"; }},
+      {"a picture at a frame onto a full disk",
+       [](Headless::Options* o, const std::string&) {
+         o->captures = {{1, "/dev/full"}};
+       }},
+      {"a recording into a missing directory",
+       [](Headless::Options* o, const std::string& d) { o->audioOut = d + "/no/dir/x.wav"; }},
+      {"a recording onto a full disk",
+       [](Headless::Options* o, const std::string&) { o->audioOut = "/dev/full"; }},
+      {"a state into a missing directory",
+       [](Headless::Options* o, const std::string& d) { o->saveState = d + "/no/dir/x.mst"; }},
+      {"a state onto a full disk",
+       [](Headless::Options* o, const std::string&) { o->saveState = "/dev/full"; }},
+  };
+  for (const Case& c : cases) {
+    Headless::Options options;
+    options.rom = TestRom("ai_stream");
+    options.frames = 2;
+    options.rdpDump = false;
+    c.set(&options, dir);
+    EXPECT_EQ(Headless::Run(options), Headless::kOutputFailed) << c.what;
+  }
+}
+
+TEST(HeadlessOutputs, ARunThatFailsLeavesExistingFilesAsTheyWere) {
+  const std::string dir = TestSupport::TempDir("headless_keep");
+  const std::vector<uint8_t> wav = {'m', 'y', ' ', 'w', 'a', 'v'};
+  const std::vector<uint8_t> png = {'m', 'y', ' ', 'p', 'n', 'g'};
+  struct Case {
+    std::string rom;
+    int status;
+  } cases[] = {
+      {dir + "/typo.z64", Headless::kLoadFailed},  // fails before it starts
+      {TestRom("store_fault"), Headless::kHostFault},
+      {TestRom("unknown_opcode"), Headless::kReportPaused},
+  };
+  for (const Case& c : cases) {
+    TestSupport::WriteFile(dir + "/keep.wav", wav);
+    TestSupport::WriteFile(dir + "/keep.png", png);
+    Headless::Options options;
+    options.rom = c.rom;
+    options.frames = 3;
+    options.audioOut = dir + "/keep.wav";
+    options.screenshot = dir + "/keep.png";
+    options.captures = {{1, dir + "/first.png"}};
+    options.saveState = dir + "/end.mst";
+    EXPECT_EQ(Headless::Run(options), c.status) << c.rom;
+    EXPECT_EQ(TestSupport::ReadFile(dir + "/keep.wav"), wav) << c.rom;
+    EXPECT_EQ(TestSupport::ReadFile(dir + "/keep.png"), png) << c.rom;
+    // Nothing else is left behind: no half-written file, no temporary one.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2) << c.rom;
+  }
+}
+
+// A run in which the program plays nothing still leaves a WAV file any
+// player takes: a header with a real rate and no samples.
+TEST(HeadlessOutputs, ARunWithoutSoundWritesAValidWav) {
+  const std::string path = TestSupport::TempDir("headless_silent") + "/silent.wav";
+  Headless::Options options;
+  options.rom = TestRom("boot");
+  options.frames = 2;
+  options.audioOut = path;
+  ASSERT_EQ(Headless::Run(options), Headless::kComplete);
+  const std::vector<uint8_t> wav = TestSupport::ReadFile(path);
+  ASSERT_EQ(wav.size(), 44u);
+  EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+  EXPECT_EQ(LittleWord(wav, 4), 36u);
+  EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 16), "WAVEfmt ");
+  const uint32_t rate = LittleWord(wav, 24);
+  EXPECT_GE(rate, 8000u);
+  EXPECT_EQ(LittleWord(wav, 28), rate * 4) << "bytes per second";
+  EXPECT_EQ(wav[32], 4) << "bytes per frame";
+  EXPECT_EQ(LittleWord(wav, 40), 0u) << "no samples";
+}
+
+// mmio.log asked for with --log-mmio is a requested output: when it cannot
+// be written (here a link in its place, which is never followed) the run
+// fails, and the file the link points at is untouched.
+TEST(HeadlessOutputs, ALogThatCannotBeWrittenFailsTheRun) {
+  const std::string dir = TestSupport::TempDir("headless_log");
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  const std::vector<uint8_t> mine = {'m', 'i', 'n', 'e'};
+  TestSupport::WriteFile("victim", mine);
+  std::filesystem::create_symlink("victim", "mmio.log");
+  Headless::Options options;
+  options.rom = TestRom("boot");
+  options.frames = 1;
+  options.logMmio = true;
+  const int status = Headless::Run(options);
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(status, Headless::kOutputFailed);
+  EXPECT_EQ(TestSupport::ReadFile(dir + "/victim"), mine);
+}
+
+// A picture at the end of frame N is the picture a run of N frames ends
+// with; the demo moves, so the frames differ.
+TEST(HeadlessPictures, APictureAtAFrameIsThatFramesPicture) {
+  const std::string dir = TestSupport::TempDir("headless_frames");
+  Headless::Options during;
+  during.rom = TestRom("demo");
+  during.frames = 4;
+  during.captures = {{3, dir + "/at3.png"}, {1, dir + "/at1.png"}};
+  ASSERT_EQ(Headless::Run(during), Headless::kComplete);
+  Png::Image previous;
+  for (uint64_t frame : {1u, 3u}) {
+    Headless::Options alone;
+    alone.rom = TestRom("demo");
+    alone.frames = frame;
+    alone.screenshot = dir + "/end" + std::to_string(frame) + ".png";
+    ASSERT_EQ(Headless::Run(alone), Headless::kComplete);
+    Png::Image at, end;
+    ASSERT_TRUE(Png::Read(dir + "/at" + std::to_string(frame) + ".png", &at));
+    ASSERT_TRUE(Png::Read(alone.screenshot, &end));
+    EXPECT_EQ(at.pixels, end.pixels) << "frame " << frame;
+    EXPECT_NE(at.pixels, previous.pixels) << "frame " << frame << " is not the one before";
+    previous = at;
+  }
+}
+
+// The final picture compared with a reference: equal passes, a few pixels
+// off fail with their own status, and a reference that cannot be read is
+// refused before the run.
+TEST(HeadlessPictures, CompareFailsWhenThePictureDiffers) {
+  const std::string dir = TestSupport::TempDir("headless_compare");
+  Headless::Options options;
+  options.rom = TestRom("picture");
+  options.frames = 2;
+  options.screenshot = dir + "/reference.png";
+  ASSERT_EQ(Headless::Run(options), Headless::kComplete);
+  Png::Image reference;
+  ASSERT_TRUE(Png::Read(options.screenshot, &reference));
+  Png::Image off = reference;
+  for (int i = 0; i < 5; ++i) off.pixels[static_cast<size_t>(i) * 1000] ^= 0x010000;
+  ASSERT_TRUE(Png::Write(dir + "/off.png", off));
+
+  struct Case {
+    std::string reference;
+    int status;
+  } cases[] = {
+      {dir + "/reference.png", Headless::kComplete},
+      {dir + "/off.png", Headless::kPictureDiffers},
+      {dir + "/missing.png", Headless::kLoadFailed},
+  };
+  for (const Case& c : cases) {
+    Headless::Options compare;
+    compare.rom = TestRom("picture");
+    compare.frames = 2;
+    compare.compare = c.reference;
+    EXPECT_EQ(Headless::Run(compare), c.status) << c.reference;
+  }
+}
+
+// A run from a state goes on where the state's run stopped: its frames are
+// counted from the state, and it ends on the machine the whole run would
+// have ended on. A state that cannot be used fails the run before anything
+// runs; its ROM's boot never stands in for it.
+TEST(HeadlessStates, ARunFromAStateGoesOnWhereTheStateWasSaved) {
+  const std::string dir = TestSupport::TempDir("headless_states");
+  auto run = [&](const std::string& rom, uint64_t frames, const std::string& load,
+                 const std::string& save, const std::string& picture) {
+    Headless::Options options;
+    options.rom = TestRom(rom);
+    options.frames = frames;
+    options.loadState = load;
+    options.saveState = save;
+    options.screenshot = picture;
+    options.inspect = ReadResult;
+    resultWord = 0;
+    return Headless::Run(options);
+  };
+
+  // vi_count counts the retraces its handler saw: 3 before the state, 2 after.
+  ASSERT_EQ(run("vi_count", 3, "", dir + "/vi3.mst", ""), Headless::kComplete);
+  EXPECT_EQ(resultWord, 3u);
+  ASSERT_EQ(run("vi_count", 2, dir + "/vi3.mst", "", ""), Headless::kComplete);
+  EXPECT_EQ(resultWord, 5u);
+
+  // The demo moves every frame: two frames after a state saved at frame 3
+  // are frame 5 of a run from the boot, and so is the state saved then.
+  ASSERT_EQ(run("demo", 3, "", dir + "/demo3.mst", dir + "/demo3.png"), Headless::kComplete);
+  ASSERT_EQ(run("demo", 2, dir + "/demo3.mst", dir + "/after.mst", dir + "/after.png"),
+            Headless::kComplete);
+  ASSERT_EQ(run("demo", 5, "", dir + "/whole.mst", dir + "/whole.png"), Headless::kComplete);
+  Png::Image at3, after, whole;
+  ASSERT_TRUE(Png::Read(dir + "/demo3.png", &at3));
+  ASSERT_TRUE(Png::Read(dir + "/after.png", &after));
+  ASSERT_TRUE(Png::Read(dir + "/whole.png", &whole));
+  EXPECT_EQ(after.pixels, whole.pixels);
+  EXPECT_NE(after.pixels, at3.pixels) << "the run from the state did not move on";
+  EXPECT_EQ(TestSupport::ReadFile(dir + "/after.mst"), TestSupport::ReadFile(dir + "/whole.mst"));
+
+  // Refused: a file that is not there, one that is no state, a state of
+  // another ROM. Nothing is written.
+  TestSupport::WriteFile(dir + "/junk.mst", std::vector<uint8_t>(200, 0x5A));
+  for (const std::string& state :
+       {dir + "/missing.mst", dir + "/junk.mst", dir + "/vi3.mst"}) {
+    EXPECT_EQ(run("demo", 2, state, dir + "/never.mst", dir + "/never.png"),
+              Headless::kLoadFailed)
+        << state;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/never.mst")) << state;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/never.png")) << state;
   }
 }
 

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/commands.h"
@@ -35,6 +41,26 @@ std::vector<uint8_t> MakeImage(uint32_t length, uint8_t seed) {
 std::vector<uint8_t> PairSwapped(std::vector<uint8_t> image) {
   for (size_t i = 0; i + 1 < image.size(); i += 2) std::swap(image[i], image[i + 1]);
   return image;
+}
+
+// A file of `length` bytes that is all zeros but for an image header at the
+// start and `tail` in its last four bytes, made without writing the zeros.
+void WriteSparseImage(const std::string& path, uint64_t length, uint32_t tail) {
+  std::vector<uint8_t> head = MakeImage(4096, 4);
+  WriteFile(path, head);
+  std::filesystem::resize_file(path, length);
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(static_cast<std::streamoff>(length - 4));
+  const char bytes[4] = {static_cast<char>(tail >> 24), static_cast<char>(tail >> 16),
+                         static_cast<char>(tail >> 8), static_cast<char>(tail)};
+  file.write(bytes, 4);
+}
+
+// A byte more than the largest cartridge; written in place (the bytes the
+// case table holds for it stay empty).
+std::vector<uint8_t> MakeLongImage(const std::string& path) {
+  WriteSparseImage(path, 64ull * 1024 * 1024 + 1, 0);
+  return {};
 }
 
 // The console's view of the ROM space, byte by byte.
@@ -113,21 +139,39 @@ TEST_F(RomImageTest, RefusedImagesChangeNothingAndReenableTheMenu) {
   };
   std::vector<uint8_t> wordSwapped = MakeImage(40000, 6);
   wordSwapped[0] = 0x40, wordSwapped[1] = 0x12, wordSwapped[2] = 0x37, wordSwapped[3] = 0x80;
-  std::vector<uint8_t> tooLong = MakeImage(16 * 1024 * 1024 + 4, 7);
+  auto cut = [](std::vector<uint8_t> image, size_t length) {
+    image.resize(length);
+    return image;
+  };
   const Case cases[] = {
-      {"swapped.z64", wordSwapped, "Not a valid ROM image!"},
+      {"swapped.z64", wordSwapped,
+       "Not a valid ROM image!\n\nThe image is in the word-swapped (little-endian) byte order, "
+       "which starts 40 12 37 80. Convert it to the big-endian order (80 37 12 40) or the Doctor "
+       "V64 order (37 80 40 12) to load it."},
       {"tiny.z64", {0x80, 0x37}, "Not a valid ROM image!"},
-      {"long.z64", tooLong, "ROM image is larger than 16 MB!  It was not loaded."},
+      // Shorter than the header and boot code the console starts from.
+      {"magic.z64", cut(MakeImage(4096, 1), 4), "Not a valid ROM image!"},
+      {"odd63.z64", cut(MakeImage(4096, 1), 63), "Not a valid ROM image!"},
+      {"header.z64", cut(MakeImage(4096, 1), 64), "Not a valid ROM image!"},
+      {"nearly.v64", PairSwapped(cut(MakeImage(4096, 1), 4094)), "Not a valid ROM image!"},
+      {"long.z64", MakeLongImage(dir + "/long.z64"),
+       "ROM image is larger than 64 MB!  It was not loaded."},
   };
   for (const Case& c : cases) {
     ui.Clear();
-    EXPECT_FALSE(Shell::LoadRomImage(Write(c.name, c.bytes).c_str())) << c.name;
+    const std::string path = c.bytes.empty() ? dir + "/" + c.name : Write(c.name, c.bytes);
+    EXPECT_FALSE(Shell::LoadRomImage(path.c_str())) << c.name;
     ASSERT_EQ(ui.Messages().size(), 1u) << c.name;
     EXPECT_EQ(ui.Messages()[0].text, c.message);
     EXPECT_EQ(ui.Messages()[0].owner, MessageOwner::MainWindow);
     if (ui.MenuEnabled(Command::Open) != -1) {
       EXPECT_EQ(ui.MenuEnabled(Command::Open), 1) << c.name;
     }
+    // The header fields of an image it would refuse are not shown either.
+    std::string message;
+    Rom::LoadedImage image;
+    EXPECT_FALSE(Rom::InspectImage(path, &image, &message)) << c.name;
+    EXPECT_EQ(message, c.message);
   }
   ui.Clear();
   EXPECT_FALSE(Shell::LoadRomImage((dir + "/missing.z64").c_str()));
@@ -136,11 +180,6 @@ TEST_F(RomImageTest, RefusedImagesChangeNothingAndReenableTheMenu) {
   EXPECT_EQ(ui.MenuEnabled(Command::Open), 1);
   EXPECT_EQ(ui.MenuEnabled(Command::Exit), 1);
   EXPECT_FALSE(shell.romLoaded.load());
-  // The too-long image was refused before anything was touched.
-  std::string message;
-  Rom::LoadedImage image;
-  EXPECT_FALSE(Rom::InspectImage(dir + "/long.z64", &image, &message));
-  EXPECT_EQ(message, "ROM image is larger than 16 MB!  It was not loaded.");
 }
 
 // The keyboard and mouse go back to the game when a load is refused before
@@ -159,8 +198,8 @@ TEST_F(RomImageTest, ARefusedLoadGivesTheRunningGameItsInputBack) {
   CountingHost host;
   host.Use(&ui);
   SetHost(&host);
-  std::vector<uint8_t> tooLong = MakeImage(16 * 1024 * 1024 + 4, 7);
-  const std::string tooLarge = Write("long.z64", tooLong);
+  const std::string tooLarge = dir + "/long.z64";
+  MakeLongImage(tooLarge);
   EXPECT_FALSE(Shell::LoadRomImage(tooLarge.c_str()));
   EXPECT_FALSE(Shell::LoadRomImage(nullptr));  // the headless dialog is always cancelled
   SetHost(&TestSupport::Host());
@@ -196,6 +235,48 @@ TEST_F(RomImageTest, OurOwnProgramLoadsInBothOrders) {
   EXPECT_EQ(Rom::RomInfoFields(Rom::loadedImage)[1].second, "MORVANE BOOT TEST   ");
   ASSERT_TRUE(TestSupport::LoadParked(TestSupport::TestRom("boot", "v64")));
   EXPECT_EQ(RomBytes(8192), z64);
+}
+
+// The largest cartridges made hold 64 MB; all of one loads, up to its last
+// word, which the console reads at 0x13FFFFFC.
+TEST_F(RomImageTest, ASixtyFourMegabyteImageLoadsWhole) {
+  const std::string path = dir + "/big.z64";
+  WriteSparseImage(path, 64ull * 1024 * 1024, 0xC0FFEE64);
+  ASSERT_TRUE(TestSupport::LoadParked(path));
+  EXPECT_EQ(Memory::PeekWord(0x13FFFFFC), 0xC0FFEE64u);
+  EXPECT_EQ(Rom::loadedLength, 64u * 1024 * 1024);
+  const auto log = ui.ProgressLog();
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "progress:Loading ROM...|Loading " + path + "...  [512 Mbit]|4096"),
+            log.end());
+}
+
+// A pipe (a process substitution such as <(cat game.z64)) tells its length
+// only by being read to its end; what it holds loads whole, with reads
+// that each return a little.
+TEST_F(RomImageTest, AnImageThroughAPipeLoadsWhole) {
+  const std::vector<uint8_t> image = MakeImage(300000, 8);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::thread writer([&image, fd = fds[1]] {
+    // Small writes, so the reader meets a pipe that is not yet full.
+    for (size_t at = 0; at < image.size(); at += 1000) {
+      const size_t n = std::min<size_t>(1000, image.size() - at);
+      if (write(fd, image.data() + at, n) != static_cast<ssize_t>(n)) break;
+    }
+    close(fd);
+  });
+  // A loader that stops reading early must not leave the writer stuck: the
+  // read end closes first, and the writer's next write fails.
+  const auto previous = std::signal(SIGPIPE, SIG_IGN);
+  const bool loaded = TestSupport::LoadParked("/proc/self/fd/" + std::to_string(fds[0]));
+  close(fds[0]);
+  writer.join();
+  std::signal(SIGPIPE, previous);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(Rom::loadedLength, 300000u);
+  const std::vector<uint8_t> rom = RomBytes(300000);
+  EXPECT_TRUE(std::equal(image.begin(), image.end(), rom.begin()));
 }
 
 }  // namespace

@@ -104,8 +104,9 @@ TEST(StateTest, TheEventQueueRoundTripsAndRefusesWhatIsNotOurs) {
 }
 
 // Events due at once come in the order they were queued, however many
-// there are; a saved queue keeps that order. A run's StopRun is not part of
-// the machine: it is not written, and a load keeps the running one.
+// there are; a saved queue keeps that order. A run's own events (StopRun,
+// RunCheck) are not part of the machine: they are not written, and a load
+// keeps the running ones as far ahead of the loaded count as they were.
 TEST(StateTest, EventsDueTogetherComeInQueuedOrderAcrossASaveAndStopRunStaysOutOfIt) {
   using Events::Event;
   static Event delivered[64];
@@ -124,6 +125,7 @@ TEST(StateTest, EventsDueTogetherComeInQueuedOrderAcrossASaveAndStopRunStaysOutO
     for (int round = 0; round < 3; ++round) {
       for (Event kind : kinds) Events::ScheduleEvent(500, kind);
       if (withStop && round == 1) Events::ScheduleEvent(500, Event::StopRun);
+      if (withStop && round == 2) Events::ScheduleEvent(500, Event::RunCheck);
     }
     Events::ScheduleEvent(400, Event::ViInterrupt);
   };
@@ -132,7 +134,8 @@ TEST(StateTest, EventsDueTogetherComeInQueuedOrderAcrossASaveAndStopRunStaysOutO
     Events::count = 500;
     Events::CancelEvent(Event::ViInterrupt);
     while (Events::nextEventTime <= 500) {
-      if (Events::EarliestEvent()->event == Event::StopRun) {
+      if (Events::EarliestEvent()->event == Event::StopRun ||
+          Events::EarliestEvent()->event == Event::RunCheck) {
         Events::PopEvent();
         continue;
       }
@@ -151,16 +154,21 @@ TEST(StateTest, EventsDueTogetherComeInQueuedOrderAcrossASaveAndStopRunStaysOutO
   queue(false);
   StateWriter plain;
   Events::Serialize(plain);
-  EXPECT_EQ(writer.Bytes(), plain.Bytes()) << "StopRun is not written";
+  EXPECT_EQ(writer.Bytes(), plain.Bytes()) << "StopRun and RunCheck are not written";
 
-  // The loading machine has a run of its own in progress.
+  // The loading machine has a run of its own in progress, at a later count
+  // than the state's 100.
   Events::ClearEvents();
+  Events::count = 1000;
   Events::ScheduleEvent(9999, Event::StopRun);
+  Events::ScheduleEvent(8888, Event::RunCheck);
   StateReader reader(writer.Bytes());
   Events::Serialize(reader);
   ASSERT_TRUE(reader.Ok()) << reader.Error();
-  EXPECT_EQ(Events::TimeOf(Event::StopRun), 9999u);
-  EXPECT_EQ(Events::PendingEventCount(), 20u);
+  EXPECT_EQ(Events::count, 100u);
+  EXPECT_EQ(Events::TimeOf(Event::StopRun), 100u + 8999u);
+  EXPECT_EQ(Events::TimeOf(Event::RunCheck), 100u + 7888u);
+  EXPECT_EQ(Events::PendingEventCount(), 21u);
   deliverAt500();
   for (Event kind : kinds) Events::SetHandler(kind, nullptr);
   Events::ClearEvents();

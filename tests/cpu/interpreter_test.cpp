@@ -356,8 +356,7 @@ TEST(CpuLoop, RoundsToNearestWhileRunningAndGivesTheHostModeBack) {
     std::fesetround(FE_UPWARD);
     Cpu::RunCpu();
     after = std::fegetround();
-    // The tests after this one in the process compute with the default.
-    std::fesetround(FE_TONEAREST);
+    std::fesetround(FE_TONEAREST);  // the tests after this one run here too
   });
   TestSupport::SetUi(nullptr);
 

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "core/mmio_log.h"
 #include "tests/hw/hw_fixture.h"
@@ -71,6 +75,46 @@ TEST_F(HwTest, LogLinesAppendAcrossToggles) {
       "80002000: Write to RDRAM UNKNOWN MEMORY (addr 03F00100) (0000ABCD)",
   };
   EXPECT_EQ(LogLines(), expected);
+}
+
+// Another user who can write the working directory must not be able to
+// make the log append to a file of ours: a link in the log's place (or
+// anything that is not a plain file) is refused, and the loss is said
+// once, not once per line.
+TEST_F(HwTest, TheLogIsNeverWrittenThroughALinkAndALossIsSaidOnce) {
+  StartLog("mmio_links");
+  const std::vector<uint8_t> mine = {'m', 'i', 'n', 'e', '\n'};
+  TestSupport::WriteFile(dir + "/victim.txt", mine);
+  struct Case {
+    const char* what;
+    int (*make)();
+  } cases[] = {
+      {"a symbolic link", [] { return symlink("victim.txt", "mmio.log"); }},
+      {"a hard link", [] { return link("victim.txt", "mmio.log"); }},
+      {"a directory", [] { return mkdir("mmio.log", 0755); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(c.make(), 0);
+    ui.Clear();
+    Mmio::ClearLostLines();
+    Write(0xA4600000, 1);
+    Write(0xA4600000, 2);
+    EXPECT_EQ(TestSupport::ReadFile(dir + "/victim.txt"), mine);
+    EXPECT_TRUE(Mmio::LostLines());
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].text.rfind("Unable to write mmio.log: ", 0), 0u)
+        << ui.Messages()[0].text;
+    std::filesystem::remove("mmio.log");
+  }
+  // With the way clear the lines go in again, without a word.
+  ui.Clear();
+  Mmio::ClearLostLines();
+  Write(0xA4600000, 3);
+  EXPECT_EQ(LogLines(),
+            (std::vector<std::string>{"80001000: Write to PI_DRAM_ADDR_REG (00000003)"}));
+  EXPECT_FALSE(Mmio::LostLines());
+  EXPECT_TRUE(ui.Messages().empty());
 }
 
 TEST_F(HwTest, MiMaskCommandsApplyInOrderAndLetBufferedLinesThrough) {

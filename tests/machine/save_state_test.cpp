@@ -243,6 +243,31 @@ TEST_F(SaveStateTest, AStateHoldsTheInstructionsUnderBreakpointsAndTakesTodaysMa
   });
 }
 
+// A state kept from the first format (the demo at frame 10, saved by the
+// first program that wrote states; never rewrite it), of a copy of the demo
+// kept beside it: it loads into today's machine, which goes on from it
+// exactly as it goes on from the same point reached by running the demo from
+// its boot.
+TEST_F(SaveStateTest, AStateOfTheFirstFormatStillLoads) {
+  const std::string rom = std::string(MORVANE_STATE_FIXTURE_DIR) + "/demo_v1.z64";
+  const std::string state = std::string(MORVANE_STATE_FIXTURE_DIR) + "/demo_v1.mst";
+  ASSERT_TRUE(LoadParked(rom));
+  std::string error;
+  ASSERT_TRUE(SaveState::LoadFromFile(state, &error)) << error;
+  const uint64_t saved = Machine::Count();
+  EXPECT_GT(saved, 10 * kFrame);
+  const uint64_t end = saved + 5 * kFrame;
+  Machine::RunUntilCount(end);
+  const std::string resumed = MachineNow();
+  const uint32_t frames = Memory::PeekWord(kResults + 8);
+
+  ASSERT_TRUE(LoadParked(rom));
+  Machine::RunUntilCount(end);
+  EXPECT_EQ(FirstDifference(MachineNow(), resumed), "");
+  EXPECT_EQ(Memory::PeekWord(kResults + 8), frames);
+  EXPECT_GE(frames, 15u);
+}
+
 // A state of another image is refused by the image's name and checksums.
 TEST_F(SaveStateTest, AStateOfAnotherImageIsRefused) {
   const std::string path = dir + "/boot.mst";

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -125,6 +126,43 @@ TEST_F(RdpTest, EndEqualToStartDoesNothingAndCodesBelowC0AreOnlyDumped) {
   Command(0x3F000000, 1);
   EXPECT_EQ(DP::state.DPC_CURRENT_REG, 0u);
   EXPECT_EQ(Dump(Rdp::DumpNumber()).size(), 8u);
+}
+
+// Like the register log, the dumps are never written through a link (or
+// into anything but a plain file of their own), and a loss is said once.
+TEST_F(RdpTest, DumpsAreNeverWrittenThroughALinkAndALossIsSaidOnce) {
+  char name[32];
+  std::snprintf(name, sizeof name, "RDP%05d.DMP", Rdp::DumpNumber());
+  const std::vector<uint8_t> mine = {'m', 'i', 'n', 'e'};
+  TestSupport::WriteFile("victim.bin", mine);
+  struct Case {
+    const char* what;
+    int (*make)(const char* name);
+  } cases[] = {
+      {"a symbolic link", [](const char* name) { return symlink("victim.bin", name); }},
+      {"a hard link", [](const char* name) { return link("victim.bin", name); }},
+      {"a directory", [](const char* name) { return mkdir(name, 0755); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(c.make(name), 0);
+    ui.Clear();
+    Rdp::ClearLostDumps();
+    Command(0xC0000000, 1);
+    Command(0xC0000000, 2);
+    EXPECT_EQ(TestSupport::ReadFile("victim.bin"), mine);
+    EXPECT_TRUE(Rdp::LostDumps());
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].text.rfind(std::string("Unable to write ") + name + ": ", 0), 0u)
+        << ui.Messages()[0].text;
+    std::filesystem::remove(name);
+  }
+  ui.Clear();
+  Rdp::ClearLostDumps();
+  Command(0xC0000000, 3);
+  EXPECT_EQ(TestSupport::ReadFile(name), (std::vector<uint8_t>{0xC0, 0, 0, 0, 0, 0, 0, 3}));
+  EXPECT_FALSE(Rdp::LostDumps());
+  EXPECT_TRUE(ui.Messages().empty());
 }
 
 TEST_F(RdpTest, SyncFullRaisesDpAndStartsTheNextDumpFile) {

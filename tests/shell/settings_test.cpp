@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -103,6 +104,79 @@ TEST_F(SettingsTest, ShortFileOverwritesOnlyWhatItHas) {
   EXPECT_EQ(settings.mixMode, 2);
   // The completed record is stored.
   EXPECT_EQ(ReadFile(dir + "/Config"), Bytes(settings));
+}
+
+// A record of any other size is not silently taken and written over: the
+// file is kept as Config.bad first, a short one (a write cut off) is read
+// as far as it goes, anything else gives the defaults, and a warning says
+// what happened.
+TEST_F(SettingsTest, ARecordOfAnotherSizeIsKeptAsConfigBadBeforeAnythingIsStored) {
+  std::vector<uint8_t> pattern(720);
+  for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<uint8_t>(i * 13 + 1);
+  std::vector<uint8_t> noise(100 * 1024);
+  uint32_t seed = 12345;
+  for (uint8_t& b : noise) b = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> stored;
+    size_t taken;  // leading bytes of the file that are read
+  } cases[] = {
+      {"empty", {}, 0},
+      {"one byte", {0}, 1},
+      {"719 bytes", std::vector<uint8_t>(pattern.begin(), pattern.end() - 1), 719},
+      {"721 bytes", [&] { auto v = pattern; v.push_back(7); return v; }(), 0},
+      {"100 KB of noise", noise, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    WriteFile(dir + "/Config", c.stored);
+    settings = Settings::DefaultSettings();
+    const std::string warning = Settings::LoadSettings();
+
+    std::vector<uint8_t> expected = Bytes(Settings::DefaultSettings());
+    std::copy(c.stored.begin(), c.stored.begin() + c.taken, expected.begin());
+    EXPECT_EQ(Bytes(settings), expected);
+    EXPECT_EQ(ReadFile(dir + "/Config.bad"), c.stored) << "the file as it was";
+    EXPECT_EQ(ReadFile(dir + "/Config"), expected) << "the record as taken";
+    EXPECT_NE(warning.find(dir + "/Config.bad"), std::string::npos) << warning;
+  }
+}
+
+TEST_F(SettingsTest, SomethingThatIsNoFileIsLeftAloneAndTheDefaultsUsed) {
+  std::filesystem::create_directories(dir + "/Config");
+  settings.showFps = 1;
+  const std::string warning = Settings::LoadSettings();
+  EXPECT_EQ(Bytes(settings), Bytes(Settings::DefaultSettings()));
+  EXPECT_NE(warning.find("directory"), std::string::npos) << warning;
+  EXPECT_TRUE(std::filesystem::is_directory(dir + "/Config"));
+  EXPECT_FALSE(Settings::SaveSettings()) << "never written into a directory";
+  EXPECT_TRUE(std::filesystem::is_directory(dir + "/Config"));
+}
+
+// A record kept elsewhere (a dotfiles repository) and linked in stays
+// linked: it is read through the link and written through it.
+TEST_F(SettingsTest, ALinkedRecordIsWrittenThroughToItsTarget) {
+  const std::string elsewhere = TestSupport::TempDir("settings_elsewhere");
+  std::filesystem::create_directories(dir);
+  std::vector<uint8_t> stored = Bytes(Settings::DefaultSettings());
+  stored[9] = 1;  // showFps
+  WriteFile(elsewhere + "/Config", stored);
+  std::filesystem::create_symlink(elsewhere + "/Config", dir + "/Config");
+  EXPECT_EQ(Settings::LoadSettings(), "");
+  EXPECT_EQ(settings.showFps, 1);
+  settings.lockFrameRate = 1;
+  ASSERT_TRUE(Settings::SaveSettings());
+  EXPECT_TRUE(std::filesystem::is_symlink(dir + "/Config"));
+  EXPECT_EQ(ReadFile(elsewhere + "/Config"), Bytes(settings));
+
+  // A link to a record not there yet: the first run's defaults go there.
+  std::filesystem::remove(elsewhere + "/Config");
+  settings.showFps = 1;
+  EXPECT_EQ(Settings::LoadSettings(), "");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir + "/Config"));
+  EXPECT_EQ(ReadFile(elsewhere + "/Config"), Bytes(Settings::DefaultSettings()));
 }
 
 TEST_F(SettingsTest, ChosenDirectoryKeepsItsSlash) {

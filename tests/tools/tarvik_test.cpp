@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -153,6 +154,23 @@ TEST_F(TarvikTest, OffsetReadsLikeAtoi) {
     EXPECT_EQ(r.status, 0) << "offset \"" << c.offset << "\"";
   }
   EXPECT_EQ(Tarvik({file, "4", "extra"}).out, all);
+}
+
+// A listing that cannot be written (a full disk) is a failure, said on
+// stderr, never a success.
+TEST_F(TarvikTest, AListingThatCannotBeWrittenFails) {
+  const std::string file = Write("nops.bin", std::vector<unsigned char>(4096, 0));
+  const std::string command = Quoted(TARVIK_PATH) + " " + Quoted(file) + " >/dev/full 2>&1";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  // The short listing of one word, held in the output's buffer to the end,
+  // fails all the same.
+  const std::string one = Write("nop.bin", {0, 0, 0, 0});
+  const int rawOne =
+      std::system((Quoted(TARVIK_PATH) + " " + Quoted(one) + " >/dev/full 2>/dev/null").c_str());
+  ASSERT_TRUE(WIFEXITED(rawOne));
+  EXPECT_NE(WEXITSTATUS(rawOne), 0);
 }
 
 }  // namespace
