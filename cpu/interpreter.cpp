@@ -272,16 +272,15 @@ pageEnd:
 
 taken:
   // The branch's pass ends here, and its delay slot's begins: the compare
-  // of a pass, then the slot, then the target. Only a slot left to a full
-  // pass needs branchTarget.
+  // of a pass, then the slot, then the target. branchTarget is set by every
+  // taken branch, as it always was: a slot left to a full pass goes on from
+  // it, and a saved state holds it whatever the slot does.
   target = x.target;
+  cpu.branchTarget = target;
   targetEntry = e->c == kSamePage ? e + (static_cast<int32_t>(target - x.pc) >> 2) : nullptr;
   x.pc += 4;
   cpu.delayState = kInDelaySlot;
-  if (x.count >= Events::threshold.load(std::memory_order_relaxed)) [[unlikely]] {
-    cpu.branchTarget = target;
-    goto full;
-  }
+  if (x.count >= Events::threshold.load(std::memory_order_relaxed)) [[unlikely]] goto full;
   ++x.count;
   ++e;
   goto* kSlotHandlers[e->op];

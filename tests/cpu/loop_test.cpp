@@ -40,13 +40,15 @@ struct Outcome {
   uint32_t pc;
   uint64_t count;
   uint32_t random, status, cause, epc;
+  uint32_t branchTarget;  // of the last taken branch: a saved state holds it
   bool operator==(const Outcome&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Outcome& o) {
   out << std::hex << "pc " << o.pc << " count " << o.count << " t0-t5";
   for (uint32_t r = kT0; r <= kT5; ++r) out << " " << o.gpr[r];
-  return out << " random " << o.random << " cause " << o.cause << " epc " << o.epc;
+  return out << " random " << o.random << " cause " << o.cause << " epc " << o.epc
+             << " branch target " << o.branchTarget;
 }
 
 enum class Variant { Plain, Checked };
@@ -87,6 +89,7 @@ class LoopTest : public ::testing::TestWithParam<Variant> {
     o.status = cpu.COP0[Cop0Reg::Status];
     o.cause = cpu.COP0[Cop0Reg::Cause];
     o.epc = cpu.COP0[Cop0Reg::EPC];
+    o.branchTarget = cpu.branchTarget;
     return o;
   }
 
@@ -473,6 +476,7 @@ TEST(LoopVariants, ThePlainAndTheCheckedLoopAgreeOnAProgramOfEverything) {
     o.pc = cpu.PC;
     o.count = Events::count;
     o.random = cpu.COP0[Cop0Reg::Random];
+    o.branchTarget = cpu.branchTarget;
     return std::pair{o, Memory::PeekDouble(data)};
   };
   const auto plain = run(false);
