@@ -73,6 +73,8 @@ for rom in "$@"; do
     exit 1
   fi
   awk -v name="$(basename "$rom")" -v ir1="$ir1" -v ir2="$ir2" -v n1="$n1" -v n2="$n2" \
-      'BEGIN { printf "%s: %.2f host instructions per emulated instruction (%.0f emulated, %.0f host, between %d and %d frames)\n",
-               name, (ir2 - ir1) / (n2 - n1), n2 - n1, ir2 - ir1, '"$short"', '"$long"' }'
+      -v short="$short" -v long="$long" 'BEGIN {
+        printf "%s: %.2f host instructions per emulated instruction", name, (ir2 - ir1) / (n2 - n1)
+        printf " (%.0f emulated, %.0f host, between %d and %d frames)\n", n2 - n1, ir2 - ir1, short, long
+      }'
 done

@@ -1,5 +1,6 @@
 // Emulated instructions per second of the interpreter on our CPU-bound
-// benchmark program (tests/roms/bench.S): each iteration runs ten frames.
+// benchmark program (tests/roms/bench.S): each iteration starts the machine
+// and runs 60 frames, enough that the start weighs little.
 // BM_InterpreterChecked runs the loop's checked variant, as while the
 // debugger has a watchpoint set (on memory the program never touches).
 // BM_InterpreterFpu runs our FPU-bound program (tests/roms/fpu_bench.S),
@@ -25,7 +26,7 @@ void RunFrames(benchmark::State& state, const char* rom = MORVANE_BENCH_ROM) {
   for (auto _ : state) {
     Headless::Options options;
     options.rom = rom;
-    options.frames = 10;
+    options.frames = 60;
     options.inspect = Collect;
     if (Headless::Run(options) != Headless::kComplete) {
       state.SkipWithError("the benchmark program did not run");

@@ -221,7 +221,9 @@ typename F::Bits Special(Operation operation, typename F::Bits s, typename F::Bi
       if (IsZero<F>(s) || IsZero<F>(t)) return F::kDefaultNaN;
       return Infinity<F>(negativeS != negativeT);
     case Operation::Divide:
-      if (IsInfinity<F>(s)) return IsInfinity<F>(t) ? F::kDefaultNaN : Infinity<F>(negativeS != negativeT);
+      if (IsInfinity<F>(s)) {
+        return IsInfinity<F>(t) ? F::kDefaultNaN : Infinity<F>(negativeS != negativeT);
+      }
       if (IsInfinity<F>(t)) return (negativeS != negativeT) ? F::kSign : 0;
       return IsZero<F>(s) ? F::kDefaultNaN : Infinity<F>(negativeS != negativeT);
   }

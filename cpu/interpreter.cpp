@@ -62,7 +62,9 @@ Entry uncached[3] = {{kNotDecoded, 0, 0, 0, 0},
 [[gnu::noinline]] Entry* LookupSlow(uint32_t pc) {
   const uint32_t p = pc & kPhysicalMask;
   if ((p & 3) == 0) {
-    if (Entry* page = CodeCache::OpenPage(p)) return page + ((p >> 2) & (CodeCache::kPageWords - 1));
+    if (Entry* page = CodeCache::OpenPage(p)) {
+      return page + ((p >> 2) & (CodeCache::kPageWords - 1));
+    }
   }
   uncached[0].op = kNotDecoded;
   return &uncached[0];

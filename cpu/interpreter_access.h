@@ -44,7 +44,10 @@ static inline int32_t S32(uint32_t v) { return static_cast<int32_t>(v); }
 // While instructions run, the loop keeps PC and the machine's count in host
 // registers. They go back to cpu.PC and Events::count around every call
 // that may look at or change them (OutOfLine): exceptions, reports, the
-// register window's handlers, COP0, the FPU, the debugger's checks.
+// register window's handlers, COP0, the FPU, the debugger's checks. Every
+// function that takes a Live is inlined into the loop: one called out of
+// line would take its address, and the loop would keep both in memory for
+// every instruction.
 struct Live {
   uint32_t pc;
   uint64_t count;

@@ -38,10 +38,14 @@ template <bool kChecked>
                                                    uint32_t value, bool right) {
   if (!right) {
     const uint32_t count = 4 - (address & 3);
-    for (uint32_t i = 0; i < count; ++i) StoreByte<kChecked>(mem, live, address + i, value >> (24 - 8 * i));
+    for (uint32_t i = 0; i < count; ++i) {
+      StoreByte<kChecked>(mem, live, address + i, value >> (24 - 8 * i));
+    }
   } else {
     const uint32_t count = (address & 3) + 1;
-    for (uint32_t i = 0; i < count; ++i) StoreByte<kChecked>(mem, live, address - i, value >> (8 * i));
+    for (uint32_t i = 0; i < count; ++i) {
+      StoreByte<kChecked>(mem, live, address - i, value >> (8 * i));
+    }
   }
 }
 
@@ -50,7 +54,8 @@ template <bool kChecked>
 // (cpu/decoder.h).
 
 MORVANE_HANDLER(Lb) {
-  R(e->b) = static_cast<uint32_t>(static_cast<int8_t>(LoadByte<kChecked>(mem, x, R(e->a) + e->imm)));
+  R(e->b) =
+      static_cast<uint32_t>(static_cast<int8_t>(LoadByte<kChecked>(mem, x, R(e->a) + e->imm)));
   return Flow::kNext;
 }
 MORVANE_HANDLER(Lh) {

@@ -1,8 +1,8 @@
 // The FPU on the operands where the host's FPU is slow: denormals,
 // infinities, NaNs, zeros, the ends of each format's range and halfway
 // cases, in both formats, for every arithmetic operation, comparison and
-// conversion. Each result is compared with the arithmetic as the FPU has
-// always been specified (cpu/fpu.cpp): the operands taken into the host's
+// conversion. Each result is compared with the arithmetic the FPU has
+// always done (cpu/fpu.cpp): the operands taken into the host's
 // extended precision, the operation done there, the result rounded to
 // nearest into its format. The reference is that arithmetic as the FPU did
 // it before it learned to avoid the host's microcode, to the instruction:

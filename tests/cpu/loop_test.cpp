@@ -44,6 +44,20 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
+// The processor as it is now.
+Outcome Now() {
+  Outcome o{};
+  for (int r = 0; r < 32; ++r) o.gpr[r] = cpu.GPR[r];
+  o.pc = cpu.PC;
+  o.count = Events::count;
+  o.random = cpu.COP0[Cop0Reg::Random];
+  o.status = cpu.COP0[Cop0Reg::Status];
+  o.cause = cpu.COP0[Cop0Reg::Cause];
+  o.epc = cpu.COP0[Cop0Reg::EPC];
+  o.branchTarget = cpu.branchTarget;
+  return o;
+}
+
 std::ostream& operator<<(std::ostream& out, const Outcome& o) {
   out << std::hex << "pc " << o.pc << " count " << o.count << " t0-t5";
   for (uint32_t r = kT0; r <= kT5; ++r) out << " " << o.gpr[r];
@@ -81,16 +95,7 @@ class LoopTest : public ::testing::TestWithParam<Variant> {
   // Runs from PC until an instruction is reported.
   Outcome Run() {
     CpuTest::RunLoopUntilReport();
-    Outcome o{};
-    for (int r = 0; r < 32; ++r) o.gpr[r] = cpu.GPR[r];
-    o.pc = cpu.PC;
-    o.count = Events::count;
-    o.random = cpu.COP0[Cop0Reg::Random];
-    o.status = cpu.COP0[Cop0Reg::Status];
-    o.cause = cpu.COP0[Cop0Reg::Cause];
-    o.epc = cpu.COP0[Cop0Reg::EPC];
-    o.branchTarget = cpu.branchTarget;
-    return o;
+    return Now();
   }
 
   HeadlessUserInterface ui{false};
@@ -471,13 +476,7 @@ TEST(LoopVariants, ThePlainAndTheCheckedLoopAgreeOnAProgramOfEverything) {
     CpuTest::RunLoopUntilReport();
     Watchpoints::Clear();
     TestSupport::SetUi(nullptr);
-    Outcome o{};
-    for (int r = 0; r < 32; ++r) o.gpr[r] = cpu.GPR[r];
-    o.pc = cpu.PC;
-    o.count = Events::count;
-    o.random = cpu.COP0[Cop0Reg::Random];
-    o.branchTarget = cpu.branchTarget;
-    return std::pair{o, Memory::PeekDouble(data)};
+    return std::pair{Now(), Memory::PeekDouble(data)};
   };
   const auto plain = run(false);
   const auto checked = run(true);
