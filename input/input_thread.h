@@ -1,7 +1,8 @@
 // The input thread: while a game runs it looks at the keyboard four times a
-// second for Alt+Enter, the switch between window and full screen, which
-// works even when the window's own key handling does not see the keys (a
-// full-screen picture, a dialog in front).
+// second for Alt+Enter, the switch between window and full screen, and
+// posts the switch to the emulation thread. The keys come from the game's
+// window (in a window or full screen), so a dialog in front of it keeps
+// them.
 #pragma once
 
 #include <condition_variable>

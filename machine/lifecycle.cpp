@@ -105,9 +105,8 @@ void OnRetrace(uint64_t retraces) {
   Events::ScheduleEvent(Events::count + VI::kRetracePeriod - 1, Events::Event::StopRun);
 }
 
-// The process is ending while the machine may still run (a lost display
-// makes the window system end the process from under the event loop): the
-// emulation thread stops before anything it uses is torn down.
+}  // namespace
+
 void StopAtExit() {
   if (!started) return;
   RequestQuit();
@@ -115,8 +114,6 @@ void StopAtExit() {
   started = false;
   Rsp::Halt();
 }
-
-}  // namespace
 
 bool InitMachine(std::string* message) {
   if (!Memory::ReserveFlatSpace()) {

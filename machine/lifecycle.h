@@ -28,6 +28,12 @@ void ResetChips();
 
 void StartEmulationThread();
 void StopEmulationThread();
+// For a process that is ending while the machine may still run (a lost
+// display makes the window system end the process from under the event
+// loop): stops the emulation thread before anything it uses is torn down.
+// InitMachine installs it as an exit handler; an exit handler that needs
+// the machine still, installed later and so run earlier, calls it first.
+void StopAtExit();
 
 // The emulation thread was ended by a host access fault (until the next
 // reset).

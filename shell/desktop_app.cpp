@@ -41,9 +41,13 @@ void Fatal(const char* text, const char* caption) {
 }
 
 // The window system may end the process from under the event loop (a lost
-// display does): the machine stops first (its own exit handler), and the
-// settings are kept.
-void SaveSettingsAtExit() { Settings::SaveSettings(); }
+// display does): the machine stops first, then the settings are kept. Exit
+// handlers run last-installed first, so this one, installed after the
+// machine's, stops it itself.
+void SaveSettingsAtExit() {
+  Machine::StopAtExit();
+  Settings::SaveSettings();
+}
 
 }  // namespace
 

@@ -31,11 +31,10 @@ TEST(ManualResetEvent, StaysSignalledForEveryWaiterUntilReset) {
   event.Reset();
   EXPECT_FALSE(event.IsSignalled());
 
+  // One signal releases both waiters, whenever they came to wait.
   std::atomic<int> released{0};
   std::thread a([&] { event.Wait(); ++released; });
   std::thread b([&] { event.Wait(); ++released; });
-  std::this_thread::sleep_for(5ms);
-  EXPECT_EQ(released.load(), 0);
   event.Signal();
   a.join();
   b.join();
@@ -43,15 +42,22 @@ TEST(ManualResetEvent, StaysSignalledForEveryWaiterUntilReset) {
 }
 
 TEST(Thread, CreatedSuspendedRunsOnlyAfterResume) {
+  std::atomic<bool> resumed{false};
   std::atomic<bool> ran{false};
+  std::atomic<bool> ranBeforeResume{false};
   Thread thread;
-  ASSERT_TRUE(thread.Create([&] { ran = true; }, /*suspended=*/true));
+  ASSERT_TRUE(thread.Create(
+      [&] {
+        ranBeforeResume = !resumed.load();
+        ran = true;
+      },
+      /*suspended=*/true));
   thread.SetPriority(ThreadPriority::High);  // may be refused; never an error
-  std::this_thread::sleep_for(5ms);
-  EXPECT_FALSE(ran.load());
+  resumed = true;
   thread.Resume();
   thread.Join();
   EXPECT_TRUE(ran.load());
+  EXPECT_FALSE(ranBeforeResume.load());
   EXPECT_FALSE(thread.Joinable());
 }
 

@@ -101,20 +101,23 @@ class DesktopTest : public QObject {
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
     QTRY_VERIFY(window->Picture()->isActiveWindow());
-    // Loaded as with the debugger open: it waits, and runs only as far as
-    // the test lets it.
-    shell.debuggerOpen.store(true);
-    QVERIFY(Shell::LoadRomImage(TestSupport::TestRom("demo").c_str()));
-    shell.debuggerOpen.store(false);
+    // Held once loaded: it runs only as far as the test lets it.
+    QVERIFY(Shell::LoadRomImage(TestSupport::TestRom("demo").c_str(), Shell::AfterLoading::Hold));
     host->AcquireInput();
 
     RunFrames(10);
     const int before = DiamondLeft();
     QVERIFY(before > 0);
-    // The right arrow is the D-pad's right in the default mapping.
-    QTest::keyPress(window->Picture(), Qt::Key_Right);
+    // The right arrow is the D-pad's right in the default mapping. The
+    // window system gives it as X11 key code 114 (evdev 106 + 8); the event
+    // carries no Qt key, so only the scan-code table can make it the arrow.
+    auto rightArrow = [this](QEvent::Type type) {
+      QKeyEvent event(type, Qt::Key_unknown, Qt::NoModifier, 114, 0, 0);
+      QApplication::sendEvent(window->Picture(), &event);
+    };
+    rightArrow(QEvent::KeyPress);
     RunFrames(20);
-    QTest::keyRelease(window->Picture(), Qt::Key_Right);
+    rightArrow(QEvent::KeyRelease);
     const int after = DiamondLeft();
     QVERIFY2(after >= before + 15, qPrintable(QString("from %1 to %2").arg(before).arg(after)));
     // Let go, it stays (once the frame drawn while the key was held has
