@@ -80,6 +80,7 @@ void ClearRomSpace() {
   // and leaves only what the next image touches in memory.
   VirtualMemory::Decommit(base + kRomBase, kRomSize);
   VirtualMemory::Commit(base + kRomBase, kRomSize);
+  CodeCache::WrittenRange(kRomBase, kRomSize);
 }
 
 bool CommitSramSpace() { return VirtualMemory::Commit(base + kSramBase, kSramSize); }
@@ -115,6 +116,9 @@ bool RecommitPieces() {
                        : VirtualMemory::Commit(base + piece.first, piece.last - piece.first + 1);
     ok = ok && committed[i];
   }
+  // The console's pieces are zero now: no instruction decoded before is
+  // there.
+  CodeCache::Flush();
   return ok;
 }
 
@@ -134,7 +138,10 @@ void AddMemoryRange(uint8_t* backing, uint32_t first, uint32_t last, RegisterHan
   }
   for (MemoryRange& range : memoryMap) {
     if (range.backing != nullptr) continue;
-    if (zeroFill) std::memset(backing, 0, last - first + 1);
+    if (zeroFill) {
+      std::memset(backing, 0, last - first + 1);
+      CodeCache::WrittenRange(first, last - first + 1);
+    }
     range = MemoryRange{backing, first & kPhysicalMask, last & kPhysicalMask, onRead, onWrite};
     return;
   }
@@ -173,6 +180,11 @@ void ReportUnmappedWrite(uint32_t physical, uint32_t value) {
 
 // --- checked accesses ---------------------------------------------------------
 
+namespace {
+
+// The part of a checked access for a physical address that is not direct:
+// handler lookup, handler call, then the backing access, or the unmapped
+// report.
 uint32_t ReadRegisterWindow(uint32_t physical, uint8_t width) {
   const MemoryRange* range = FindRange(physical);
   if (range == nullptr) {
@@ -223,6 +235,8 @@ void WriteRegisterWindowDouble(uint32_t physical, uint64_t value) {
     range->onWrite(RegisterAccess{physical - range->first, 8, upper, range->backing});
   }
 }
+
+}  // namespace
 
 uint32_t ReadByte(uint32_t address) {
   const uint32_t p = address & kPhysicalMask;
@@ -332,6 +346,7 @@ void CopyBlock(uint32_t destination, uint32_t source, uint32_t length) {
   for (uint32_t i = words * 4; i < length; ++i) to[i] = from[i];
   std::atomic_signal_fence(std::memory_order_seq_cst);
   transfer.copyActive = false;
+  CodeCache::WrittenRange(destination, length);
 }
 
 void FillBlock(uint32_t address, uint8_t byte, uint32_t length) {
@@ -345,6 +360,7 @@ void FillBlock(uint32_t address, uint8_t byte, uint32_t length) {
   for (uint32_t i = words * 4; i < length; ++i) to[i] = byte;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   transfer.fillActive = false;
+  CodeCache::WrittenRange(address, length);
 }
 
 std::string FaultMessage(const void* faultAddress, uint32_t pc, const char* via) {

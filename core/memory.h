@@ -17,6 +17,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/code_cache.h"
+
 namespace Memory {
 
 inline constexpr uint32_t kFlatSize = 0x20000000;
@@ -119,6 +121,11 @@ void AddMemoryRange(uint8_t* backing, uint32_t first, uint32_t last, RegisterHan
 void AddRegisterRanges();
 
 // --- checked accesses (the CPU's loads and stores) ------------------------
+// A direct address is one host access. One in the register window finds its
+// range: a read calls the handler, then reads the backing; a write stores
+// into the backing, then calls the handler; an address in no range gets the
+// unmapped report. The interpreter makes RDRAM's accesses itself and comes
+// here for every other.
 
 inline bool IsDirect(uint32_t physical) {
   return physical < kRegisterWindowStart ||
@@ -135,14 +142,6 @@ void WriteHalf(uint32_t address, uint32_t value);
 void WriteWord(uint32_t address, uint32_t value);
 void WriteDouble(uint32_t address, uint64_t value);
 
-// The register-window part of a checked access for a physical address that
-// is not direct: handler lookup, handler call, then the backing access, or
-// the unmapped report. The interpreter inlines the direct part itself.
-uint32_t ReadRegisterWindow(uint32_t physical, uint8_t width);
-uint64_t ReadRegisterWindowDouble(uint32_t physical);
-void WriteRegisterWindow(uint32_t physical, uint8_t width, uint32_t value);
-void WriteRegisterWindowDouble(uint32_t physical, uint64_t value);
-
 // Reports for accesses in the register window that hit no range: with
 // "Stop on Unknown Memory Accesses" on they pause the machine and show a
 // message; otherwise nothing happens.
@@ -151,7 +150,8 @@ void ReportUnmappedWrite(uint32_t physical, uint32_t value);
 
 // --- plain accesses (no range check, no handler) --------------------------
 // Used by the debugger, the boot step, the register handlers and the RSP.
-// They keep no scratch state, so the CPU and RSP threads share them.
+// They keep no scratch state, so the CPU and RSP threads share them. The
+// writes tell the CPU's decoded instructions (core/code_cache.h).
 
 inline uint8_t* HostAddress(uint32_t address) { return base + (address & kPhysicalMask); }
 
@@ -173,13 +173,16 @@ inline uint64_t PeekDouble(uint32_t address) {
 }
 inline void PokeByte(uint32_t address, uint32_t value) {
   base[(address & kPhysicalMask) ^ 3] = static_cast<uint8_t>(value);
+  CodeCache::Written(address & kPhysicalMask, 1);
 }
 inline void PokeHalf(uint32_t address, uint32_t value) {
   const uint16_t v = static_cast<uint16_t>(value);
   std::memcpy(base + ((address & kPhysicalMask) ^ 2), &v, 2);
+  CodeCache::Written(address & kPhysicalMask, 2);
 }
 inline void PokeWord(uint32_t address, uint32_t value) {
   std::memcpy(base + (address & kPhysicalMask), &value, 4);
+  CodeCache::Written(address & kPhysicalMask, 4);
 }
 inline void PokeDouble(uint32_t address, uint64_t value) {
   PokeWord(address, static_cast<uint32_t>(value >> 32));

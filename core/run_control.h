@@ -1,8 +1,10 @@
 // How the emulation thread is held, released and handed work.
 //
 // One word gates the CPU loop: it is zero while the machine may simply run
-// on, and the loop loads it (relaxed) once per pass. Anything else that
-// wants the thread's attention sets a bit in it:
+// on. The loop loads it (relaxed) in every full pass; whoever sets a bit
+// also lowers the loop's threshold (Events::RequestAttention), so the very
+// next pass is a full one and sees it. Anything that wants the thread's
+// attention sets a bit in it:
 //   - a pause (the running flag of the menus, reports and the debugger);
 //   - posted work: other threads never touch the machine themselves, they
 //     Post() a function that the emulation thread runs at its next
@@ -18,6 +20,8 @@
 #include <functional>
 #include <string>
 
+#include "core/scheduler.h"
+
 namespace Machine {
 
 class RunGate {
@@ -26,8 +30,11 @@ class RunGate {
   static constexpr uint32_t kPosted = 2;
   static constexpr uint32_t kParkRequest = 4;  // one per holder, counted from here up
 
-  // The loop's one load per pass: non-zero sends it to Checkpoint().
+  // The loop's load in a full pass: non-zero sends it to Checkpoint().
   uint32_t Word() const { return word_.load(std::memory_order_relaxed); }
+  // For the threshold's refresh, which must see a bit set before the
+  // threshold was last lowered (core/scheduler.h).
+  uint32_t WordSeqCst() const { return word_.load(std::memory_order_seq_cst); }
 
   // The running flag as the menus, reports and the debugger see it.
   bool Running() const { return (word_.load() & kPaused) == 0; }
@@ -36,15 +43,22 @@ class RunGate {
       word_.fetch_and(~kPaused);
     } else {
       word_.fetch_or(kPaused);
+      Events::RequestAttention();
     }
   }
   // Neither paused nor held: a parked thread may go on.
   bool MayRun() const { return (word_.load() & ~kPosted) == 0; }
   bool HasPosted() const { return (word_.load() & kPosted) != 0; }
 
-  void SetPosted() { word_.fetch_or(kPosted); }
+  void SetPosted() {
+    word_.fetch_or(kPosted);
+    Events::RequestAttention();
+  }
   void ClearPosted() { word_.fetch_and(~kPosted); }
-  void AddParkRequest() { word_.fetch_add(kParkRequest); }
+  void AddParkRequest() {
+    word_.fetch_add(kParkRequest);
+    Events::RequestAttention();
+  }
   void RemoveParkRequest() { word_.fetch_sub(kParkRequest); }
 
  private:

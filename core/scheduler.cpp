@@ -3,12 +3,28 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/run_control.h"
+
 namespace Events {
 
 uint64_t count = 0;
 uint64_t nextEventTime = kNever;
 bool passWorkPending = false;
 void (*passWork)() = nullptr;
+std::atomic<uint64_t> threshold{0};
+bool fullPassWanted = false;
+
+void SetPassWork(void (*work)()) {
+  passWork = work;
+  passWorkPending = work != nullptr;
+  RefreshThreshold();
+}
+
+void RefreshThreshold() {
+  const uint64_t wanted = passWorkPending || fullPassWanted ? 0 : nextEventTime;
+  threshold.store(wanted, std::memory_order_seq_cst);
+  if (wanted != 0 && Machine::gate.WordSeqCst() != 0) threshold.store(0, std::memory_order_seq_cst);
+}
 
 namespace {
 
@@ -28,7 +44,10 @@ bool Earlier(const TimedEvent& a, const TimedEvent& b) {
 
 std::size_t Size() { return heap.size() - 1; }
 
-void UpdateNextTime() { nextEventTime = Size() == 0 ? kNever : heap[1].time; }
+void UpdateNextTime() {
+  nextEventTime = Size() == 0 ? kNever : heap[1].time;
+  RefreshThreshold();
+}
 
 void SiftDown(std::size_t slot) {
   const std::size_t size = Size();

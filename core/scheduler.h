@@ -1,14 +1,16 @@
 // The machine's time and its timed-event queue: a binary min-heap of events
 // keyed by the instruction count. Every interrupt of the machine, the
 // vertical retrace and the turns of the RSP pass through it; the CPU loop
-// compares the count with the earliest event once per instruction and runs
-// that event's handler when it is due.
+// compares the count with one threshold per instruction (the earliest
+// event's time, unless something else wants the loop's attention sooner)
+// and runs the due event's handler in the full pass that follows.
 //
 // Events are named by identifier, not by handler address, so a saved queue
 // means the same thing to the next version of the program. The chips that
 // own an event install its handler.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -46,19 +48,46 @@ extern uint64_t count;
 
 // Work the CPU loop does on every pass, before the event check, while one
 // is set: the cartridge DMA copies one slice per pass and clears it when
-// the transfer is done. The loop tests the flag (one compare), then calls.
+// the transfer is done. While it is set every pass is a full one.
 extern bool passWorkPending;
 extern void (*passWork)();
 // Sets the work (null: none).
-inline void SetPassWork(void (*work)()) {
-  passWork = work;
-  passWorkPending = work != nullptr;
-}
+void SetPassWork(void (*work)());
 
-// Time of the earliest queued event; "never" when the queue is empty. The
-// CPU loop reads it every pass.
+// Time of the earliest queued event; "never" when the queue is empty.
 inline constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
 extern uint64_t nextEventTime;
+
+// --- the loop's threshold -----------------------------------------------------------
+//
+// The CPU loop's fast path does one compare per pass: count >= threshold.
+// When it holds, the pass is a full one: the loop looks at its run gate
+// (core/run_control.h), does the pass work, delivers a due event, and then
+// runs the instruction. The threshold is the earliest event's time, or 0
+// while anything else needs a full pass: the gate's bits (a pause, posted
+// work, a park request: their setters lower it from any thread), pass
+// work, or a pass the loop itself wants run in full.
+
+// Relaxed loads in the loop; only the emulation thread raises it.
+extern std::atomic<uint64_t> threshold;
+
+// Any thread: the loop runs a full pass at its next instruction boundary.
+inline void RequestAttention() { threshold.store(0, std::memory_order_seq_cst); }
+
+// Emulation thread: the next pass is a full one. The loop clears the wish
+// when it starts a full pass.
+extern bool fullPassWanted;
+inline void RequestFullPass() {
+  fullPassWanted = true;
+  threshold.store(0, std::memory_order_relaxed);
+}
+
+// The emulation thread (or a thread holding it parked), after the event
+// queue, the pass work or the gate changed: the threshold from all of them.
+// A gate bit set meanwhile by another thread is never lost: its setter
+// lowers the threshold after setting the bit, and this looks at the gate
+// after raising it.
+void RefreshThreshold();
 
 // The handler that runs when an event of this kind is due. Each handler
 // removes its own event first (PopEvent): a handler runs only as the
@@ -74,9 +103,10 @@ void PopEvent();
 void CancelEvent(Event event);
 void ClearEvents();
 
-// Runs the earliest event's handler; the loop calls it when nextEventTime
-// is at or below the count, so events are delivered one per pass in time
-// order and none is lost to equal times or to the count jumping past them.
+// Runs the earliest event's handler; the loop calls it in a full pass when
+// nextEventTime is at or below the count, so events are delivered one per
+// pass in time order and none is lost to equal times or to the count
+// jumping past them.
 void DeliverNextEvent();
 
 // For tests, save states and the debugger.

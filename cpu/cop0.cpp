@@ -17,7 +17,39 @@ void Log(const char* text, uint32_t value = 0) { Mmio::LogMmioAccess(Mmio::Write
 
 constexpr uint64_t kUpperWord = 0xFFFFFFFF00000000ull;
 
+// Emulation thread (other threads read the register only while it holds
+// still, when live is false).
+bool randomLive = false;
+uint64_t randomBase = 0;
+
+// Random `passes` passes after it held `value`: down to Wired, then back to
+// the top and round again. With Wired above the top it wraps through zero
+// first, as the register always has.
+uint32_t RandomAfter(uint32_t value, uint64_t passes, uint32_t wired) {
+  const uint32_t toWired = value - wired;
+  if (passes <= toWired) return value - static_cast<uint32_t>(passes);
+  const uint64_t cycle = uint64_t{static_cast<uint32_t>(Cpu::kRandomTop - wired)} + 1;
+  return Cpu::kRandomTop - static_cast<uint32_t>((passes - toWired - 1) % cycle);
+}
+
 }  // namespace
+
+// --- Random ------------------------------------------------------------------------
+
+void ResumeRandom() {
+  randomBase = Events::count;
+  randomLive = true;
+}
+
+void HoldRandom() {
+  Reg(Cop0Reg::Random) = Random();
+  randomLive = false;
+}
+
+uint32_t Random() {
+  if (!randomLive) return Reg(Cop0Reg::Random);
+  return RandomAfter(Reg(Cop0Reg::Random), Events::count - randomBase, Reg(Cop0Reg::Wired));
+}
 
 // --- exceptions --------------------------------------------------------------
 
@@ -76,6 +108,7 @@ void ReturnFromException() {
 
 uint32_t ReadRegister(int number) {
   if (number == Cop0Reg::Count) return static_cast<uint32_t>(Events::count);
+  if (number == Cop0Reg::Random) return Random();
   if (number == 31) return Reg(Cop0Reg::Index);
   return Reg(number);
 }
@@ -96,10 +129,16 @@ void WriteRegister(int number, uint32_t value) {
     case Cop0Reg::Wired:
       Reg(number) = value & 0x3F;
       Reg(Cop0Reg::Random) = Cpu::kRandomTop;
+      randomBase = Events::count;
       break;
-    case Cop0Reg::Count:
+    case Cop0Reg::Count: {
+      // Random counts passes, not counts: it is held across the jump.
+      const bool live = randomLive;
+      if (live) HoldRandom();
       Events::count = (Events::count & kUpperWord) | value;
+      if (live) ResumeRandom();
       break;
+    }
     case Cop0Reg::Compare:
       Reg(number) = value;
       CompareWritten();

@@ -26,6 +26,22 @@ void TlbRead();                                // TLBR
 void TlbWriteIndexed();                        // TLBWI
 void TlbProbe();                               // TLBP
 
+// --- Random -----------------------------------------------------------------
+//
+// Random counts down once per pass of the interpreter loop, from
+// Cpu::kRandomTop to Wired and round again. The loop does not count it:
+// while it runs, the register keeps the value Random had at one count (the
+// base) and a read works the value out from the passes since. Whenever the
+// loop holds still (parked, or not running) the register holds Random's
+// value itself, for the debugger, save states and tests.
+
+// The loop runs on from here: passes are counted from the current count.
+void ResumeRandom();
+// The loop holds still: the register takes Random's current value.
+void HoldRandom();
+// Random's current value.
+uint32_t Random();
+
 // --- the timer --------------------------------------------------------------
 
 // The Count/Compare event: raises IP7, or buffers it while Status masks it.

@@ -1,9 +1,9 @@
 #include "cpu/fpu.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "cpu/cpu_state.h"
+#include "cpu/fpu_values.h"
 #include "cpu/reports.h"
 
 // Arithmetic is done in the host's extended precision (long double) and
@@ -11,6 +11,14 @@
 // only TRUNC.W rounds toward zero. No floating-point exception is raised and
 // FCSR's cause and flag bits are left alone: programs of this machine do not
 // look at them.
+//
+// The host's extended arithmetic is fast only on ordinary operands: a
+// denormal, infinite or NaN operand, a result that is denormal or too large
+// for its format, a division by zero or the root of a negative number each
+// cost the host's FPU hundreds of cycles of microcode. Those cases are
+// worked out here with integers instead (cpu/fpu_values.h), to the same bits
+// the host's FPU gives, so a program that lives among such values runs as
+// fast as any other.
 
 namespace Fpu {
 
@@ -21,28 +29,13 @@ inline int Ft(uint32_t w) { return static_cast<int>((w >> 16) & 31); }
 inline int Fd(uint32_t w) { return static_cast<int>((w >> 6) & 31); }
 
 constexpr uint32_t kCondition = Cpu::kFpuCondition;
-// What the conversions give for a value no 32-bit integer can hold.
-constexpr uint32_t kIntegerIndefinite = 0x80000000;
 
-float GetS(int r) {
-  float f;
-  std::memcpy(&f, &cpu.FPR[r], 4);
-  return f;
-}
-
-void SetS(int r, float f) { std::memcpy(&cpu.FPR[r], &f, 4); }
+uint32_t GetS(int r) { return cpu.FPR[r]; }
+void SetS(int r, uint32_t bits) { cpu.FPR[r] = bits; }
 
 // A double lies in a register pair, less significant word first.
-double GetD(int r) {
-  const uint64_t bits = (uint64_t{cpu.FPR[PairOf(r)]} << 32) | cpu.FPR[r];
-  double d;
-  std::memcpy(&d, &bits, 8);
-  return d;
-}
-
-void SetD(int r, double d) {
-  uint64_t bits;
-  std::memcpy(&bits, &d, 8);
+uint64_t GetD(int r) { return (uint64_t{cpu.FPR[PairOf(r)]} << 32) | cpu.FPR[r]; }
+void SetD(int r, uint64_t bits) {
   cpu.FPR[r] = static_cast<uint32_t>(bits);
   cpu.FPR[PairOf(r)] = static_cast<uint32_t>(bits >> 32);
 }
@@ -52,69 +45,58 @@ void SetCondition(bool holds) {
   if (holds) cpu.FCR[31] |= kCondition;
 }
 
-uint32_t ToWord(long double value, bool truncate) {
-  if (std::isnan(value)) return kIntegerIndefinite;
-  const long double rounded = truncate ? std::truncl(value) : std::nearbyintl(value);
-  if (rounded < -2147483648.0L || rounded > 2147483647.0L) return kIntegerIndefinite;
-  return static_cast<uint32_t>(static_cast<int32_t>(rounded));
-}
-
 bool UnknownCop1() {
   CpuReports::UnknownCop1();
   return false;
 }
 
-// The operations S and D share; T is float or double. The conversion to
-// the other format is each format's own.
-template <typename T, T (*Get)(int), void (*Set)(int, T)>
+// The operations S and D share; F is the format (cpu/fpu_values.h). The
+// conversion to the other format is each format's own.
+template <typename F, typename F::Bits (*Get)(int), void (*Set)(int, typename F::Bits)>
 bool Execute(uint32_t w) {
-  const long double s = Get(Fs(w));
+  using Bits = typename F::Bits;
+  const Bits s = Get(Fs(w));
   switch (w & 63) {
     case 0:
-      Set(Fd(w), static_cast<T>(s + static_cast<long double>(Get(Ft(w)))));
+      Set(Fd(w), Values::Add<F>(s, Get(Ft(w))));
       return true;
     case 1:
-      Set(Fd(w), static_cast<T>(s - static_cast<long double>(Get(Ft(w)))));
+      Set(Fd(w), Values::Subtract<F>(s, Get(Ft(w))));
       return true;
     case 2:
-      Set(Fd(w), static_cast<T>(s * static_cast<long double>(Get(Ft(w)))));
+      Set(Fd(w), Values::Multiply<F>(s, Get(Ft(w))));
       return true;
     case 3:
-      Set(Fd(w), static_cast<T>(s / static_cast<long double>(Get(Ft(w)))));
+      Set(Fd(w), Values::Divide<F>(s, Get(Ft(w))));
       return true;
     case 4:
-      Set(Fd(w), static_cast<T>(std::sqrt(s)));
+      Set(Fd(w), Values::SquareRoot<F>(s));
       return true;
-    case 5:
-      Set(Fd(w), std::fabs(Get(Fs(w))));
+    case 5:  // ABS, MOV and NEG touch only the sign, NaNs included
+      Set(Fd(w), s & ~F::kSign);
       return true;
     case 6:
-      Set(Fd(w), Get(Fs(w)));
+      Set(Fd(w), s);
       return true;
     case 7:
-      Set(Fd(w), -Get(Fs(w)));
+      Set(Fd(w), s ^ F::kSign);
       return true;
     case 13:  // TRUNC.W
-      cpu.FPR[Fd(w)] = ToWord(s, true);
+      cpu.FPR[Fd(w)] = Values::ToWord<F>(s, true);
       return true;
     case 36:  // CVT.W: to nearest, ties to even
-      cpu.FPR[Fd(w)] = ToWord(s, false);
+      cpu.FPR[Fd(w)] = Values::ToWord<F>(s, false);
       return true;
-    case 50: {  // C.EQ
-      const long double t = Get(Ft(w));
-      SetCondition(std::isunordered(s, t) || s == t);
+    case 50:  // C.EQ
+      SetCondition(Values::Compare<F>(s, Get(Ft(w))) & Values::kEqualOrUnordered);
       return true;
-    }
-    case 60: {  // C.LT
-      const long double t = Get(Ft(w));
-      SetCondition(std::isunordered(s, t) || s < t);
+    case 60:  // C.LT
+      SetCondition(Values::Compare<F>(s, Get(Ft(w))) & Values::kLessOrUnordered);
       return true;
-    }
-    case 62: {  // C.LE
-      const long double t = Get(Ft(w));
-      SetCondition(std::isunordered(s, t) || s <= t);
+    case 62:  // C.LE
+      SetCondition(Values::Compare<F>(s, Get(Ft(w))) &
+                   (Values::kLessOrUnordered | Values::kEqualOrUnordered));
       return true;
-    }
     case 8:   // ROUND.L
     case 9:   // TRUNC.L
     case 10:  // CEIL.L
@@ -145,33 +127,67 @@ bool Execute(uint32_t w) {
 
 }  // namespace
 
+void AddS(int fd, int fs, int ft) { SetS(fd, Values::Add<Values::Single>(GetS(fs), GetS(ft))); }
+void SubS(int fd, int fs, int ft) {
+  SetS(fd, Values::Subtract<Values::Single>(GetS(fs), GetS(ft)));
+}
+void MulS(int fd, int fs, int ft) {
+  SetS(fd, Values::Multiply<Values::Single>(GetS(fs), GetS(ft)));
+}
+void DivS(int fd, int fs, int ft) { SetS(fd, Values::Divide<Values::Single>(GetS(fs), GetS(ft))); }
+void AddD(int fd, int fs, int ft) { SetD(fd, Values::Add<Values::Double>(GetD(fs), GetD(ft))); }
+void SubD(int fd, int fs, int ft) {
+  SetD(fd, Values::Subtract<Values::Double>(GetD(fs), GetD(ft)));
+}
+void MulD(int fd, int fs, int ft) {
+  SetD(fd, Values::Multiply<Values::Double>(GetD(fs), GetD(ft)));
+}
+void DivD(int fd, int fs, int ft) { SetD(fd, Values::Divide<Values::Double>(GetD(fs), GetD(ft))); }
+
+// The condition's bits are the comparison's (Values::kEqualOrUnordered and
+// Values::kLessOrUnordered).
+void CompareS(int fs, int ft, int condition) {
+  SetCondition((Values::Compare<Values::Single>(GetS(fs), GetS(ft)) & condition) != 0);
+}
+void CompareD(int fs, int ft, int condition) {
+  SetCondition((Values::Compare<Values::Double>(GetD(fs), GetD(ft)) & condition) != 0);
+}
+
 bool ExecuteS(uint32_t w) {
   const uint32_t funct = w & 63;
   if (funct == 33) {  // CVT.D.S
-    SetD(Fd(w), static_cast<double>(GetS(Fs(w))));
+    SetD(Fd(w), Values::SingleToDouble(GetS(Fs(w))));
     return true;
   }
-  return Execute<float, GetS, SetS>(w);
+  return Execute<Values::Single, GetS, SetS>(w);
 }
 
 bool ExecuteD(uint32_t w) {
   const uint32_t funct = w & 63;
   if (funct == 32) {  // CVT.S.D
-    SetS(Fd(w), static_cast<float>(GetD(Fs(w))));
+    SetS(Fd(w), Values::DoubleToSingle(GetD(Fs(w))));
     return true;
   }
-  return Execute<double, GetD, SetD>(w);
+  return Execute<Values::Double, GetD, SetD>(w);
 }
 
 bool ExecuteW(uint32_t w) {
   const int32_t value = static_cast<int32_t>(cpu.FPR[Fs(w)]);
   switch (w & 63) {
-    case 32:  // CVT.S.W
-      SetS(Fd(w), static_cast<float>(value));
+    case 32: {  // CVT.S.W
+      const float f = static_cast<float>(value);
+      uint32_t bits;
+      std::memcpy(&bits, &f, 4);
+      SetS(Fd(w), bits);
       return true;
-    case 33:  // CVT.D.W
-      SetD(Fd(w), static_cast<double>(value));
+    }
+    case 33: {  // CVT.D.W
+      const double d = static_cast<double>(value);
+      uint64_t bits;
+      std::memcpy(&bits, &d, 8);
+      SetD(Fd(w), bits);
       return true;
+    }
     default:
       return UnknownCop1();
   }

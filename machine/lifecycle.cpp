@@ -60,6 +60,9 @@ void EmulationThreadBody() {
   FaultGuard::FaultRecord fault;
   if (!FaultGuard::Run([] { Cpu::RunCpu(); }, &fault)) {
     const std::string message = Memory::FaultMessage(fault.address, cpu.PC, "");
+    // The loop was left from the middle of a pass: Random's register gets
+    // its value, as whenever the loop holds still.
+    Cop0::HoldRandom();
     terminated.store(true);
     UI().ShowMessage(message, "Fatal Non-recoverable Error", MessageOwner::None);
   }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/code_cache.h"
 #include "core/memory.h"
 #include "core/symbols.h"
 #include "hw/cart_save.h"
@@ -52,6 +53,7 @@ void StoreBlock(uint32_t offset, const uint8_t* block) {
     const uint32_t word = BigEndianWord(block + i);
     std::memcpy(rom + i, &word, 4);
   }
+  CodeCache::WrittenRange(Memory::kRomBase + offset, kBlockSize);
 }
 
 // The refusal for an image whose first bytes are in no order we load.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/breakpoints.h"
+#include "core/code_cache.h"
 #include "core/flags.h"
 #include "core/host.h"
 #include "core/interrupts.h"
@@ -285,7 +286,10 @@ bool Restore(const std::string& sections, std::string* error) {
   // Loaded into the machine itself, with the machine as it was kept aside:
   // a section that fails half-way puts everything back.
   const std::string before = Capture();
-  if (!Apply(entries, error)) {
+  const bool applied = Apply(entries, error);
+  // Memory was replaced wholesale, whichever way it went.
+  CodeCache::Flush();
+  if (!applied) {
     std::map<std::string, Entry> kept;
     std::string ignored;
     SplitSections(before, &kept, &ignored);  // our own capture: always whole

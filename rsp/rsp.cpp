@@ -4,6 +4,7 @@
 // coprocessor 0, BREAK, unhandled instructions and memory faults.
 #include "rsp/rsp.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -49,8 +50,11 @@ void RspRegisters::Serialize(StateVisitor& visitor) {
 // --- construction and tables ------------------------------------------------------
 
 RspProcessor::RspProcessor() {
+  static_assert(std::endian::native == std::endian::little,
+                "vector registers keep the flat memory's word order");
   static_cast<RspRegisters&>(*this) = RspRegisters{};
   FillTables();
+  for (Resolved& entry : resolved_) entry = {0, Resolve(0)};
   Reset();
   StartThread();
 }
@@ -305,14 +309,31 @@ void RspProcessor::RunTurns() {
 void RspProcessor::Step() {
   // The word executed now was fetched by the iteration before, so a branch
   // that only rewrites pc still lets its delay slot run.
-  executing_ = (SP::state.SP_PC_REG.LoadRelaxed() & kFetchMask) + kImemBase;
+  const uint32_t offset = SP::state.SP_PC_REG.LoadRelaxed() & kFetchMask;
+  executing_ = offset + kImemBase;
   pc = ((pc + 4) & kFetchMask) + kImemBase;
   SP::state.SP_PC_REG.StoreRelaxed(pc);
-  (this->*primaryOps[instruction >> 26])();
+  Resolved& entry = resolved_[offset >> 2];
+  if (entry.word != instruction) [[unlikely]] entry = {instruction, Resolve(instruction)};
+  (this->*entry.operation)();
   instruction = Memory::PeekWord((SP::state.SP_PC_REG.LoadRelaxed() & kFetchMask) + kImemBase);
 }
 
 // --- dispatch -------------------------------------------------------------------------
+
+RspProcessor::Operation RspProcessor::Resolve(uint32_t word) const {
+  const Operation primary = primaryOps[word >> 26];
+  const uint32_t rs = (word >> 21) & 31;
+  const uint32_t funct = word & 63;
+  if (primary == &RspProcessor::Special) return specialOps[funct];
+  if (primary == &RspProcessor::Regimm) return regimmOps[(word >> 16) & 31];
+  if (primary == &RspProcessor::Cop0) return cop0Ops[rs];
+  if (primary == &RspProcessor::Cop2) {
+    const Operation cop2 = cop2Ops[rs];
+    return cop2 == &RspProcessor::VectorOp ? vectorOps[funct] : cop2;
+  }
+  return primary;
+}
 
 void RspProcessor::Special() { (this->*specialOps[Funct()])(); }
 void RspProcessor::Regimm() { (this->*regimmOps[Rt()])(); }

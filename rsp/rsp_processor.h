@@ -30,7 +30,11 @@ class Thread;
 // The processor's registers, in the console's terms.
 struct RspRegisters {
   uint32_t gpr[32];
-  uint32_t vr[32][4];      // word k: element 2k in the upper, 2k+1 in the lower half
+  // Element i of register r is vr[r][i ^ 1]: the bytes of the register as
+  // words in host order, word k holding element 2k in its upper half, the
+  // same bytes the flat memory's words hold (core/memory.h). Use the
+  // accessors of RspProcessor.
+  uint16_t vr[32][8];
   uint32_t flag[4];        // CFC2/CTC2 control words; flag[0] is the borrow mask
   uint16_t scratch[8];     // working vector of VSUB and VSUBC
   uint16_t accHi[8];
@@ -117,22 +121,24 @@ class RspProcessor : public RspRegisters {
 
   // --- vector register accessors --------------------------------------------
 
-  uint16_t Element(int r, int i) const {
-    return static_cast<uint16_t>(vr[r][i >> 1] >> ((i & 1) ? 0 : 16));
-  }
-  void SetElement(int r, int i, uint32_t value) {
-    const int shift = (i & 1) ? 0 : 16;
-    vr[r][i >> 1] = (vr[r][i >> 1] & ~(0xFFFFu << shift)) | ((value & 0xFFFF) << shift);
-  }
+  // Elements 0-7, bytes 0-15 and words 0-3, most significant first.
+  uint16_t Element(int r, int i) const { return vr[r][i ^ 1]; }
+  void SetElement(int r, int i, uint32_t value) { vr[r][i ^ 1] = static_cast<uint16_t>(value); }
   uint8_t Byte(int r, int b) const {
-    return static_cast<uint8_t>(vr[r][b >> 2] >> (8 * (3 - (b & 3))));
+    return static_cast<uint8_t>(Element(r, b >> 1) >> ((b & 1) ? 0 : 8));
   }
   void SetByte(int r, int b, uint32_t value) {
-    const int shift = 8 * (3 - (b & 3));
-    vr[r][b >> 2] = (vr[r][b >> 2] & ~(0xFFu << shift)) | ((value & 0xFF) << shift);
+    const int shift = (b & 1) ? 0 : 8;
+    const uint32_t element = Element(r, b >> 1);
+    SetElement(r, b >> 1, (element & ~(0xFFu << shift)) | ((value & 0xFF) << shift));
   }
-  uint32_t Word(int r, int k) const { return vr[r][k]; }
-  void SetWord(int r, int k, uint32_t value) { vr[r][k] = value; }
+  uint32_t Word(int r, int k) const {
+    return (uint32_t{Element(r, 2 * k)} << 16) | Element(r, 2 * k + 1);
+  }
+  void SetWord(int r, int k, uint32_t value) {
+    SetElement(r, 2 * k, value >> 16);
+    SetElement(r, 2 * k + 1, value);
+  }
 
   // --- DMEM accessors (big-endian as the console sees it; unaligned
   // accesses are split into bytes at consecutive physical addresses) ------
@@ -150,6 +156,20 @@ class RspProcessor : public RspRegisters {
   void Step();
 
  private:
+  // The operation an instruction word runs: the tables followed down to
+  // the last one (Special, Regimm, Cop0, Cop2 and VectorOp only choose).
+  Operation Resolve(uint32_t word) const;
+
+  // The operation of the word last run from each IMEM word, with the word
+  // it was resolved from. A word that differs from it is resolved again,
+  // so nothing that writes IMEM (a DMA, the CPU, the debugger's markers, a
+  // loaded state) can leave a stale operation. The RSP thread's alone.
+  struct Resolved {
+    uint32_t word;
+    Operation operation;
+  };
+  Resolved resolved_[1024];
+
   void FillTables();
   void StartThread();
   void ThreadBody();

@@ -4,6 +4,7 @@
 // VADD clamps upward only, the subtracts work through `scratch` and the
 // borrow mask in flag[0], and the inverted logical operations give 1 or 0.
 // Microcode written for this machine relies on exactly these results.
+#include <array>
 #include <cstdint>
 
 #include "core/memory.h"
@@ -23,6 +24,16 @@ constexpr uint8_t kSelect[16][8] = {
     {7, 7, 7, 7, 7, 7, 7, 7},
 };
 constexpr uint32_t kNoLanes = 1;
+
+// The same as indexes into a register's storage (RspRegisters::vr), where
+// element i lies at i ^ 1.
+constexpr auto kSelectStored = [] {
+  std::array<std::array<uint8_t, 8>, 16> table{};
+  for (int e = 0; e < 16; ++e) {
+    for (int i = 0; i < 8; ++i) table[e][i] = static_cast<uint8_t>(kSelect[e][i] ^ 1);
+  }
+  return table;
+}();
 
 // Shift of the 7-bit offset of a vector load or store, by kind (B S L D Q
 // R P U H F W T).
@@ -63,15 +74,25 @@ inline uint16_t Clamp16(int64_t v) {
 // --- computational instructions -----------------------------------------------------
 
 // The accumulator is updated for all lanes first; vd then takes the half
-// the operation returns.
+// the operation returns. The operands are gathered into lane order first,
+// so the lanes themselves are a plain loop over arrays.
 template <bool returnsHigh, typename Lane>
 void RspProcessor::MultiplyFamily(Lane lane) {
   const VectorFields f = Fields(instruction);
   if (f.e != kNoLanes) {
-    const uint8_t* select = kSelect[f.e];
-    for (int i = 0; i < 8; ++i) lane(i, Element(f.vs, i), Element(f.vt, select[i]));
+    const uint8_t* select = kSelectStored[f.e].data();
+    const uint16_t* vs = vr[f.vs];
+    const uint16_t* vt = vr[f.vt];
+    uint16_t s[8], t[8];
+    for (int i = 0; i < 8; ++i) {
+      s[i] = vs[i ^ 1];
+      t[i] = vt[select[i]];
+    }
+    for (int i = 0; i < 8; ++i) lane(i, s[i], t[i]);
   }
-  for (int i = 0; i < 8; ++i) SetElement(f.vd, i, returnsHigh ? accHi[i] : accLo[i]);
+  const uint16_t* result = returnsHigh ? accHi : accLo;
+  uint16_t* vd = vr[f.vd];
+  for (int i = 0; i < 8; ++i) vd[i ^ 1] = result[i];
 }
 
 // Each lane reads its operands just before it writes vd, so with vd also a
@@ -80,8 +101,11 @@ template <typename Lane>
 void RspProcessor::LaneWise(Lane lane) {
   const VectorFields f = Fields(instruction);
   if (f.e == kNoLanes) return;
-  const uint8_t* select = kSelect[f.e];
-  for (int i = 0; i < 8; ++i) SetElement(f.vd, i, lane(Element(f.vs, i), Element(f.vt, select[i])));
+  const uint8_t* select = kSelectStored[f.e].data();
+  uint16_t* vd = vr[f.vd];
+  const uint16_t* vs = vr[f.vs];
+  const uint16_t* vt = vr[f.vt];
+  for (int i = 0; i < 8; ++i) vd[i ^ 1] = static_cast<uint16_t>(lane(vs[i ^ 1], vt[select[i]]));
 }
 
 void RspProcessor::VMULF() {
@@ -167,10 +191,10 @@ void RspProcessor::VADD() {
 void RspProcessor::VSUB() {
   const VectorFields f = Fields(instruction);
   if (f.e != kNoLanes) {
-    const uint8_t* select = kSelect[f.e];
-    for (int i = 0; i < 8; ++i) {
-      scratch[i] = static_cast<uint16_t>(Element(f.vs, i) - Element(f.vt, select[i]));
-    }
+    const uint8_t* select = kSelectStored[f.e].data();
+    const uint16_t* vs = vr[f.vs];
+    const uint16_t* vt = vr[f.vt];
+    for (int i = 0; i < 8; ++i) scratch[i] = static_cast<uint16_t>(vs[i ^ 1] - vt[select[i]]);
   }
   // The borrows that VSUBC left behind.
   if (flag[0] != 0) {
@@ -179,20 +203,24 @@ void RspProcessor::VSUB() {
     }
     flag[0] = 0;
   }
-  for (int i = 0; i < 8; ++i) SetElement(f.vd, i, scratch[i]);
+  uint16_t* vd = vr[f.vd];
+  for (int i = 0; i < 8; ++i) vd[i ^ 1] = scratch[i];
 }
 
 void RspProcessor::VSUBC() {
   const VectorFields f = Fields(instruction);
   if (f.e != kNoLanes) {
-    const uint8_t* select = kSelect[f.e];
+    const uint8_t* select = kSelectStored[f.e].data();
+    const uint16_t* vs = vr[f.vs];
+    const uint16_t* vt = vr[f.vt];
     for (int i = 0; i < 8; ++i) {
-      const uint16_t s = Element(f.vs, i);
-      scratch[i] = static_cast<uint16_t>(s - Element(f.vt, select[i]));
+      const uint16_t s = vs[i ^ 1];
+      scratch[i] = static_cast<uint16_t>(s - vt[select[i]]);
       if (scratch[i] > s) flag[0] |= 1u << i;
     }
   }
-  for (int i = 0; i < 8; ++i) SetElement(f.vd, i, scratch[i]);
+  uint16_t* vd = vr[f.vd];
+  for (int i = 0; i < 8; ++i) vd[i ^ 1] = scratch[i];
 }
 
 void RspProcessor::VAND() {

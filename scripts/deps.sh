@@ -5,6 +5,10 @@
 #   morvane_install_dependencies program   what morvan itself needs
 #   morvane_install_dependencies tests     that, and what the tests and
 #                                          benchmarks need besides
+#   morvane_install_dependencies valgrind  valgrind alone, for the
+#                                          instruction counts of
+#                                          bench/callgrind.sh (never needed
+#                                          to build or test)
 #   morvane_install_dependencies fuzz      what morvan needs, and clang with
 #                                          libFuzzer for scripts/fuzz.sh
 
@@ -17,6 +21,7 @@ MORVANE_TEST_PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   binutils-mips-linux-gnu
 )
+MORVANE_MEASURE_PACKAGES=(valgrind)
 # Only scripts/fuzz.sh builds with clang: its libFuzzer and sanitizer
 # runtimes are in libclang-rt-14-dev.
 MORVANE_FUZZ_PACKAGES=(
@@ -27,6 +32,7 @@ morvane_install_dependencies() {
   local packages=("${MORVANE_PROGRAM_PACKAGES[@]}")
   case "${1:-tests}" in
     tests) packages+=("${MORVANE_TEST_PACKAGES[@]}") ;;
+    valgrind) packages=("${MORVANE_MEASURE_PACKAGES[@]}") ;;
     fuzz) packages+=("${MORVANE_FUZZ_PACKAGES[@]}") ;;
   esac
 

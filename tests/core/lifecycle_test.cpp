@@ -137,6 +137,7 @@ TEST_F(LifecycleTest, HostFaultEndsOnlyTheEmulationThreadAndResetRunsAgain) {
                 "Emulation has been terminated.",
                 cpu.PC);
   EXPECT_EQ(messages[0].text, expected);
+  EXPECT_EQ(Memory::PeekWord(cpu.PC), 0xAD480000u) << "PC is the store's, SW T0, 0(T2)";
 
   // A reset brings a new thread that runs the program again from the start
   // (the reset clears the result it left).
@@ -146,6 +147,51 @@ TEST_F(LifecycleTest, HostFaultEndsOnlyTheEmulationThreadAndResetRunsAgain) {
   ASSERT_TRUE(TestSupport::RunUntil([] { return Machine::Terminated(); }));
   EXPECT_EQ(Memory::PeekWord(0x80100000), 1000u);
   EXPECT_EQ(ui.Messages().size(), 2u);
+}
+
+// The loop looks at its run gate only when its threshold sends it there;
+// whoever sets a bit in the gate lowers the threshold. So a pause, posted
+// work and a park request reach a program that runs with nothing queued
+// (the threshold is never), from another thread, every time. Were one of
+// them lost, the wait for it would never end.
+TEST_F(LifecycleTest, PausesPostsAndParkRequestsReachAMachineWithNothingQueued) {
+  ASSERT_TRUE(LoadParked(TestRom("counter")));
+  Machine::RunWhileParked([] {
+    Events::ClearEvents();
+    // A loop of its own, never idle: ADDIU T0, T0, 1; BEQ R0, R0, -2; NOP.
+    Memory::PokeWord(0x80002000, 0x25080001);
+    Memory::PokeWord(0x80002004, 0x1000FFFE);
+    Memory::PokeWord(0x80002008, 0x00000000);
+    cpu.PC = 0x80002000;
+  });
+  for (int i = 0; i < 100; ++i) {
+    Machine::RunWhileParked([] { ASSERT_EQ(Events::nextEventTime, Events::kNever); });
+    Machine::Resume();
+    switch (i % 3) {
+      case 0: {
+        std::thread other([] { Machine::Pause(); });
+        other.join();
+        break;
+      }
+      case 1: {
+        // Posted work pauses the machine from its own thread.
+        std::thread other([] { Machine::Post([] { Machine::Pause(); }); });
+        other.join();
+        break;
+      }
+      default: {
+        std::thread other([] { Machine::RunWhileParked([] { Machine::Pause(); }); });
+        other.join();
+        break;
+      }
+    }
+    Machine::WaitUntilPaused();
+  }
+  Machine::RunWhileParked([] {
+    EXPECT_GT(cpu.GPR[8], 0u) << "the program ran";
+    EXPECT_GE(cpu.PC, 0x80002000u);
+    EXPECT_LE(cpu.PC, 0x80002008u);
+  });
 }
 
 // Another thread holding the machine still reads it as it is, and leaves it

@@ -61,6 +61,47 @@ TEST_F(RspScalarTest, JalAndJrStayInImem) {
   EXPECT_EQ(SP::state.SP_PC_REG, 0x04001110u);
 }
 
+// Each IMEM word's operation is kept from its last run; a word rewritten
+// since runs as rewritten, whoever wrote it: an overlay the microcode DMAs
+// over code it ran before, or a poke from outside.
+TEST_F(RspScalarTest, RewrittenImemWordsRunAsRewritten) {
+  constexpr uint32_t kOverlay = 0x00002000;  // RDRAM
+  Load({
+      Lui(1, 0x0400), Ori(1, 1, 0x1100), Mtc0(1, 0),  // SP_MEM_ADDR: IMEM + 0x100
+      Ori(1, 0, kOverlay), Mtc0(1, 1),                // SP_DRAM_ADDR
+      Addiu(1, 0, 7), Mtc0(1, 2),                     // SP_RD_LEN: two words
+      I(2, 0, 0, 0x04001100 >> 2),                    // J 0x100
+      kNop,
+  });
+  const uint32_t overlays[][2] = {
+      {Addiu(5, 0, 1), kBreak},
+      {Addiu(5, 0, 2), kBreak},
+      {V(16, 3, 1, 2), kBreak},  // VADD V3, V1, V2
+      {V(17, 3, 1, 2), kBreak},  // VSUB V3, V1, V2 at the same word
+  };
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    Memory::PokeWord(kOverlay, overlays[i][0]);
+    Memory::PokeWord(kOverlay + 4, overlays[i][1]);
+    rsp->gpr[5] = 0;
+    rsp->SetElement(1, 0, 10);
+    rsp->SetElement(2, 0, 3);
+    ASSERT_TRUE(Run());
+    const uint32_t expected[] = {1, 2, 13, 7};
+    if (i < 2) {
+      EXPECT_EQ(rsp->gpr[5], expected[i]);
+    } else {
+      EXPECT_EQ(rsp->Element(3, 0), expected[i]);
+    }
+  }
+  // A word poked between runs.
+  Load({Addiu(6, 0, 1), kBreak});
+  ASSERT_TRUE(Run());
+  Load({Addiu(6, 0, 9)});
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(rsp->gpr[6], 9u);
+}
+
 TEST_F(RspScalarTest, FetchWrapsFromTheLastImemWordToTheFirst) {
   Load({Addiu(1, 0, 1)}, 0xFFC);
   Load({kBreak}, 0);
