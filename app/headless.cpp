@@ -211,9 +211,12 @@ int Run(const Options& options) {
   Machine::StopWhenR30Set(options.untilR30);
 
   const double start = Clock::Seconds();
+  // A run of no frames runs nothing: its outputs show the machine as it
+  // was loaded.
   const bool fromState = !options.loadState.empty();
+  const bool hold = fromState || options.frames == 0;
   bool loaded = Shell::LoadRomImage(
-      options.rom.c_str(), fromState ? Shell::AfterLoading::Hold : Shell::AfterLoading::Run);
+      options.rom.c_str(), hold ? Shell::AfterLoading::Hold : Shell::AfterLoading::Run);
   if (loaded && fromState) {
     std::string error;
     loaded = SaveState::LoadFromFile(options.loadState, &error);
@@ -227,9 +230,9 @@ int Run(const Options& options) {
       Machine::StopAfterFrames(startRetraces + stops.front());
       // The look at register 30 is due a period after the state's count.
       Machine::StopWhenR30Set(options.untilR30);
-      Machine::Resume();
     }
   }
+  if (loaded && hold && options.frames > 0) Machine::Resume();
   // A signal that came while the image loaded was undone by the start.
   if (endingSignal.load() != 0) Machine::Pause();
   int status = kComplete;

@@ -490,6 +490,9 @@ TEST(HeadlessStates, ARunFromAStateGoesOnWhereTheStateWasSaved) {
   EXPECT_EQ(after.pixels, whole.pixels);
   EXPECT_NE(after.pixels, at3.pixels) << "the run from the state did not move on";
   EXPECT_EQ(TestSupport::ReadFile(dir + "/after.mst"), TestSupport::ReadFile(dir + "/whole.mst"));
+  // No frames: nothing runs, and the state written is the one loaded.
+  ASSERT_EQ(run("demo", 0, dir + "/demo3.mst", dir + "/same.mst", ""), Headless::kComplete);
+  EXPECT_EQ(TestSupport::ReadFile(dir + "/same.mst"), TestSupport::ReadFile(dir + "/demo3.mst"));
 
   // Refused: a file that is not there, one that is no state, a state of
   // another ROM. Nothing is written.
