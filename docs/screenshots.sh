@@ -5,7 +5,8 @@
 #
 #   xvfb-run -a -s "-screen 0 1600x1000x24" docs/screenshots.sh [build dir]
 #
-# Needs xdotool and imagemagick (import); the program must be built.
+# Needs xdotool and imagemagick (import); the program and the demo must be
+# built (scripts/run.sh builds both).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=${1:-build}/app/morvan
@@ -15,7 +16,7 @@ trap 'rm -rf "$scratch"' EXIT
 
 # A settings record and data directory of their own: the defaults, 2x.
 export MORVAN_CONFIG_HOME=$scratch/config XDG_DATA_HOME=$scratch/data SDL_AUDIODRIVER=dummy
-"$program" app/demo.z64 &
+"$program" "${1:-build}/roms/demo.z64" &
 pid=$!
 trap 'kill $pid 2>/dev/null; rm -rf "$scratch"' EXIT
 

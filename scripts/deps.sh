@@ -3,6 +3,8 @@
 # by run.sh and test.sh:
 #
 #   morvane_install_dependencies program   what morvan itself needs
+#   morvane_install_dependencies demo      that, and the MIPS assembler our
+#                                          demo program is assembled with
 #   morvane_install_dependencies tests     that, and what the tests and
 #                                          benchmarks need besides
 #   morvane_install_dependencies valgrind  valgrind alone, for the
@@ -17,21 +19,25 @@ MORVANE_PROGRAM_PACKAGES=(
   qt6-base-dev qt6-qpa-plugins
   libsdl2-dev libopenmpt-dev libmpg123-dev zlib1g-dev
 )
+MORVANE_ASSEMBLER_PACKAGES=(binutils-mips-linux-gnu)
 MORVANE_TEST_PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  binutils-mips-linux-gnu
+  "${MORVANE_ASSEMBLER_PACKAGES[@]}"
 )
 MORVANE_MEASURE_PACKAGES=(valgrind)
 # Only scripts/fuzz.sh builds with clang: its libFuzzer and sanitizer
-# runtimes are in libclang-rt-14-dev.
+# runtimes are in libclang-rt-14-dev. The ROM loader's seeds are cut from
+# one of our test programs, which the assembler makes.
 MORVANE_FUZZ_PACKAGES=(
   clang libclang-rt-14-dev
+  "${MORVANE_ASSEMBLER_PACKAGES[@]}"
 )
 
 morvane_install_dependencies() {
   local packages=("${MORVANE_PROGRAM_PACKAGES[@]}")
   case "${1:-tests}" in
     tests) packages+=("${MORVANE_TEST_PACKAGES[@]}") ;;
+    demo) packages+=("${MORVANE_ASSEMBLER_PACKAGES[@]}") ;;
     valgrind) packages=("${MORVANE_MEASURE_PACKAGES[@]}") ;;
     fuzz) packages+=("${MORVANE_FUZZ_PACKAGES[@]}") ;;
   esac

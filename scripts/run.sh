@@ -4,13 +4,17 @@
 #   scripts/run.sh [ROM] [morvan options...]
 #
 # With nothing on the command line it starts our demo program
-# (tests/roms/demo.S, kept ready-built as app/demo.z64): colour bands, a
-# bouncing ball and a diamond that controller 1 moves. Only the program is
-# built: no tests, no benchmarks, no assembler for the test programs.
+# (tests/roms/demo.S, assembled into build/roms/demo.z64): colour bands, a
+# bouncing ball and a diamond that controller 1 moves. Only the program
+# (and then the demo) is built: no tests, no benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-morvane_install_dependencies program
+if [ $# -eq 0 ]; then
+  morvane_install_dependencies demo
+else
+  morvane_install_dependencies program
+fi
 
 needs_display=1
 for arg in "$@"; do
@@ -26,8 +30,10 @@ if [ $needs_display -eq 1 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:
 fi
 
 morvane_configure build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-cmake --build build --target morvan --parallel "$(nproc 2>/dev/null || echo 2)"
+jobs=$(nproc 2>/dev/null || echo 2)
 if [ $# -eq 0 ]; then
-  exec build/app/morvan app/demo.z64
+  cmake --build build --target morvan rom_demo --parallel "$jobs"
+  exec build/app/morvan build/roms/demo.z64
 fi
+cmake --build build --target morvan --parallel "$jobs"
 exec build/app/morvan "$@"
