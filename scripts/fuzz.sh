@@ -7,7 +7,8 @@
 #
 # SECONDS per target (default 60); TARGETs among rom_loader, symbols,
 # settings, music, tarvik (default all). Each target starts from its seeds
-# and the regression inputs in fuzz/corpus/NAME and keeps what it finds in
+# and the regression inputs in fuzz/corpus/NAME (the ROM loader's seeds are
+# made by the build, in build-fuzz/fuzz/seeds/) and keeps what it finds in
 # build-fuzz/corpus/NAME. A crash stops that target, names the input it
 # left in build-fuzz/crashes/NAME/ and makes the script fail: copy the
 # input into fuzz/corpus/NAME and the test suite replays it from then on.
@@ -45,10 +46,13 @@ for target in "${targets[@]}"; do
   # Images are accepted from 4 KB on; everything else reads far less.
   max_len=4096
   [ "$target" = rom_loader ] && max_len=65536
+  # Seeds the build makes (the ROM loader's, cut from a test program).
+  made=()
+  [ -d "$dir/fuzz/seeds/$target" ] && made=("$dir/fuzz/seeds/$target")
   status=0
   "$dir/fuzz/${target}_fuzz" -max_total_time="$seconds" -max_len="$max_len" -timeout=30 \
     -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$crashes/" \
-    "$corpus" "fuzz/corpus/$target" >"$log" 2>&1 || status=$?
+    "$corpus" "fuzz/corpus/$target" "${made[@]}" >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   last=$(grep -E '^#[0-9]+' "$log" | tail -1 || true)
