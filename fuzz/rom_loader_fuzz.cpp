@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/flags.h"
 #include "core/memory.h"
 #include "fuzz/fuzz_support.h"
 #include "machine/lifecycle.h"
@@ -39,8 +38,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   Fuzz::QuietHost();
   std::string message;
   if (!Machine::InitMachine(&message)) std::abort();
-  // Loads leave the machine paused at its first instruction.
-  shell.debuggerOpen.store(true);
   return 0;
 }
 
@@ -50,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string message;
   const bool inspected = Rom::InspectImage(file.Path(), &image, &message);
   if (inspected) Rom::RomInfoFields(image);
-  const bool loaded = Shell::LoadRomImage(file.Path().c_str());
+  // Held once loaded: the image is checked, never run.
+  const bool loaded = Shell::LoadRomImage(file.Path().c_str(), Shell::AfterLoading::Hold);
   if (loaded != inspected) std::abort();
   if (loaded) CheckLoaded(data, size);
   Machine::StopEmulationThread();
@@ -66,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       at += static_cast<size_t>(n);
     }
     close(fds[1]);
-    const bool piped = Shell::LoadRomImage(("/proc/self/fd/" + std::to_string(fds[0])).c_str());
+    const bool piped = Shell::LoadRomImage(("/proc/self/fd/" + std::to_string(fds[0])).c_str(),
+                                           Shell::AfterLoading::Hold);
     close(fds[0]);
     if (piped != inspected) std::abort();
     if (piped) CheckLoaded(data, size);

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "core/flags.h"
 #include "core/memory.h"
 #include "core/run_control.h"
 #include "cpu/cpu_state.h"
@@ -179,12 +178,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string image = WriteImage();
-  // Loads leave the machine paused at its first instruction.
-  shell.debuggerOpen.store(true);
 
   uint64_t counts = 0, seeds = 0, reports = 0, faults = 0, rspFaults = 0;
   for (uint32_t seed = firstSeed; counts < target && seeds < 1000000; ++seed, ++seeds) {
-    if (!Shell::LoadRomImage(image.c_str())) std::abort();
+    // Held at its first instruction until the streams are in place.
+    if (!Shell::LoadRomImage(image.c_str(), Shell::AfterLoading::Hold)) std::abort();
     Machine::WaitUntilStopped();
     Random random(seed);
     Machine::RunWhileParked([&random] { Prepare(random); });

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/flags.h"
 #include "core/memory.h"
 #include "core/run_control.h"
 #include "machine/lifecycle.h"
@@ -45,9 +44,7 @@ void FreshMemory() {
 
 bool LoadParked(const std::string& path) {
   FreshMemory();
-  shell.debuggerOpen.store(true);  // the loader leaves the machine paused
-  const bool loaded = Shell::LoadRomImage(path.c_str());
-  shell.debuggerOpen.store(false);
+  const bool loaded = Shell::LoadRomImage(path.c_str(), Shell::AfterLoading::Hold);
   if (loaded) Machine::WaitUntilStopped();
   return loaded;
 }
