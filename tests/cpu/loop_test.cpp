@@ -24,12 +24,12 @@
 #include "platform/fault_guard.h"
 #include "platform/user_interface.h"
 #include "rsp/sp_dp.h"
-#include "tests/cpu/asm.h"
+#include "tests/support/mips_asm.h"
 #include "tests/cpu/program.h"
 
 namespace {
 
-using namespace CpuAsm;
+using namespace MipsAsm;
 
 constexpr uint32_t kProgram = 0x80001000;
 constexpr uint32_t kVector = 0x80000180;

@@ -21,28 +21,14 @@
 #include "rsp/rdp.h"
 #include "rsp/rsp.h"
 #include "rsp/rsp_processor.h"
+#include "tests/support/mips_asm.h"
 #include "tests/support/test_support.h"
 
 namespace RspAsm {
 
-inline uint32_t I(uint32_t op, uint32_t rs, uint32_t rt, int32_t imm) {
-  return (op << 26) | (rs << 21) | (rt << 16) | (static_cast<uint32_t>(imm) & 0xFFFF);
-}
-inline uint32_t R(uint32_t funct, uint32_t rs, uint32_t rt, uint32_t rd, uint32_t sa = 0) {
-  return (rs << 21) | (rt << 16) | (rd << 11) | (sa << 6) | funct;
-}
-inline uint32_t Addiu(uint32_t rt, uint32_t rs, int32_t imm) { return I(9, rs, rt, imm); }
-inline uint32_t Lui(uint32_t rt, uint32_t imm) { return I(15, 0, rt, static_cast<int32_t>(imm)); }
-inline uint32_t Ori(uint32_t rt, uint32_t rs, uint32_t imm) {
-  return I(13, rs, rt, static_cast<int32_t>(imm));
-}
-inline uint32_t Beq(uint32_t rs, uint32_t rt, int32_t words) { return I(4, rs, rt, words); }
-inline uint32_t Lw(uint32_t rt, uint32_t base, int32_t imm) { return I(35, base, rt, imm); }
-inline uint32_t Sw(uint32_t rt, uint32_t base, int32_t imm) { return I(43, base, rt, imm); }
-inline uint32_t Mfc0(uint32_t rt, uint32_t rd) { return (16u << 26) | (rt << 16) | (rd << 11); }
-inline uint32_t Mtc0(uint32_t rt, uint32_t rd) {
-  return (16u << 26) | (4u << 21) | (rt << 16) | (rd << 11);
-}
+// The scalar unit's words are the CPU's.
+using namespace MipsAsm;
+
 inline uint32_t Cop2Move(uint32_t rs, uint32_t rt, uint32_t rd, uint32_t el = 0) {
   return (18u << 26) | (rs << 21) | (rt << 16) | (rd << 11) | (el << 7);
 }
@@ -59,7 +45,6 @@ inline uint32_t VStore(uint32_t kind, uint32_t vt, uint32_t el, uint32_t base, i
   return VLoad(kind, vt, el, base, offset) ^ (8u << 26);  // 50 -> 58
 }
 inline constexpr uint32_t kBreak = 0x0000000D;
-inline constexpr uint32_t kNop = 0;
 
 }  // namespace RspAsm
 

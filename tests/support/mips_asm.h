@@ -1,10 +1,10 @@
-// Instruction words for the processor tests' small programs, which the
-// tests poke into memory and run.
+// Instruction words for the small programs tests poke into memory and run:
+// the CPU's, and the RSP's scalar unit, which shares their encodings.
 #pragma once
 
 #include <cstdint>
 
-namespace CpuAsm {
+namespace MipsAsm {
 
 inline uint32_t I(uint32_t op, uint32_t rs, uint32_t rt, int32_t imm) {
   return (op << 26) | (rs << 21) | (rt << 16) | (static_cast<uint32_t>(imm) & 0xFFFF);
@@ -50,4 +50,4 @@ inline constexpr uint32_t kStop = 0x7C000000;
 inline constexpr uint32_t kZero = 0, kT0 = 8, kT1 = 9, kT2 = 10, kT3 = 11, kT4 = 12, kT5 = 13,
                           kRa = 31;
 
-}  // namespace CpuAsm
+}  // namespace MipsAsm
