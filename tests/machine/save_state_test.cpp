@@ -245,11 +245,11 @@ TEST_F(SaveStateTest, AStateHoldsTheInstructionsUnderBreakpointsAndTakesTodaysMa
 
 // A state kept from the first format (the demo at frame 10, saved by the
 // first program that wrote states; never rewrite it), of a copy of the demo
-// kept beside it: it loads into today's machine, which goes on from it
+// kept as it was then (tests/roms/demo_v1.S): it loads into today's machine, which goes on from it
 // exactly as it goes on from the same point reached by running the demo from
 // its boot.
 TEST_F(SaveStateTest, AStateOfTheFirstFormatStillLoads) {
-  const std::string rom = std::string(MORVANE_STATE_FIXTURE_DIR) + "/demo_v1.z64";
+  const std::string rom = TestSupport::TestRom("demo_v1");
   const std::string state = std::string(MORVANE_STATE_FIXTURE_DIR) + "/demo_v1.mst";
   ASSERT_TRUE(LoadParked(rom));
   std::string error;
